@@ -348,6 +348,12 @@ int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
 
 void CVeyValue::SetNumber(int32_t number)
 {
+    // Most values are one byte of seven bits, stored here without the general encoder.
+    if (m_definition->encoding == CVeyValueDefinition::kInt1x7 && m_bytes)
+    {
+        m_bytes[0] = static_cast<uint8_t>(static_cast<uint32_t>(number) & 0x7F);
+        return;
+    }
     EncodeNumber(number, m_bytes);
 }
 
