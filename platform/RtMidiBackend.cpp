@@ -6,6 +6,7 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -25,7 +26,9 @@ RtMidi::Api ToRtMidiApi(EMidiApi api)
 struct CErrorTrap
 {
     std::mutex mutex;
-    bool failed = false;
+    // Set under the mutex; read without it first, as every message sent asks twice and errors
+    // are rare. RtMidi reports a call's errors on the calling thread, before the call returns.
+    std::atomic<bool> failed{false};
     std::string text;
 
     static void Callback(RtMidiError::Type type, const std::string& text, void* user)
@@ -35,18 +38,19 @@ struct CErrorTrap
         // Debug notes are not failures.
         if (type == RtMidiError::DEBUG_WARNING)
             return;
-        trap->failed = true;
+        trap->failed.store(true, std::memory_order_release);
         trap->text = text;
     }
 
     // True when an error came since the last call; clears it.
     bool Take(std::string* text = nullptr)
     {
+        if (!text && !failed.load(std::memory_order_acquire))
+            return false;
         std::lock_guard<std::mutex> lock(mutex);
-        const bool failed_ = failed;
+        const bool failed_ = failed.exchange(false, std::memory_order_acq_rel);
         if (text)
             *text = this->text;
-        failed = false;
         return failed_;
     }
 };
@@ -197,19 +201,15 @@ public:
     {
         using namespace std::chrono;
         const auto now = steady_clock::now();
-        std::vector<CRawPort> ports;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            CCache& cache = isOutput ? m_outputCache : m_inputCache;
-            if (cache.valid && now - cache.taken < milliseconds(250))
-                ports = cache.ports;
-            else
-                ports = ListLocked(isOutput);
-        }
-        for (const CRawPort& port : ports)
-            if (port.rawName == rawName)
-                return true;
-        return false;
+        const auto listed = [&rawName](const std::vector<CRawPort>& ports) {
+            return std::any_of(ports.begin(), ports.end(), [&rawName](const CRawPort& port) { return port.rawName == rawName; });
+        };
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The kept list is searched where it lies: a copy would allocate its names on every send.
+        const CCache& cache = isOutput ? m_outputCache : m_inputCache;
+        if (cache.valid && now - cache.taken < milliseconds(250))
+            return listed(cache.ports);
+        return listed(ListLocked(isOutput));
     }
 
 private:
