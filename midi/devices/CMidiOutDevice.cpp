@@ -13,17 +13,17 @@ CMidiOutDevice::~CMidiOutDevice()
     ML::COut::Close();
 }
 
-bool CMidiOutDevice::Open()
-{
-    return Reopen();
-}
-
-bool CMidiOutDevice::Reopen()
+inline bool CMidiOutDevice::Reopen()
 {
     if (ML::COut::IsOpen())
         return true;
     ML::COut::Close();
     return ML::COut::Open(GetName());
+}
+
+bool CMidiOutDevice::Open()
+{
+    return Reopen();
 }
 
 bool CMidiOutDevice::IsOpen()
