@@ -329,11 +329,6 @@ bool CVeyBufferManager::UpdateViews()
     return m_viewUpdater ? m_viewUpdater->UpdateViews(m_changes) : false;
 }
 
-void CVeyBufferManager::ClearChanges()
-{
-    m_changes.clear();
-}
-
 // ---- building and teardown ----
 
 void CVeyBufferManager::AddRootStruct(std::unique_ptr<CVeyStruct> root)

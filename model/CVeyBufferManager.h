@@ -71,7 +71,7 @@ public:
     bool Flush();
     // Hands the change list to the view updater; true when some view changed.
     bool UpdateViews();
-    void ClearChanges();
+    void ClearChanges() { m_changes.clear(); }
     // Direct access for callers that set the list aside during a transfer and put it back.
     CVeyValueList& GetChangeList() { return m_changes; }
     const CVeyValueList& GetChangeList() const { return m_changes; }

@@ -422,15 +422,16 @@ std::vector<int32_t> CVeyValue::GetArray() const
 
 bool CVeyValue::Transmit()
 {
-    const CVeyStruct* parent = GetParent();
-    if (!parent || !m_bytes)
+    // A value with bytes has them from the leaf it was attached to: its own parent and range are
+    // read here without the virtual calls, as every change sends.
+    if (!m_bytes || !m_parent)
         return false;
     uint32_t begin = 0;
-    CVeyRootStruct* root = parent->GetCachedRootAndBegin(begin);
+    CVeyRootStruct* root = m_parent->GetCachedRootAndBegin(begin);
     IVeyTransmitter* out = root ? root->GetMidiOut() : nullptr;
     if (!out)
         return false;
-    begin += static_cast<uint32_t>(GetAddressRange().begin);
+    begin += static_cast<uint32_t>(m_definition->range.begin);
     const size_t size = static_cast<size_t>(GetSize());
     if (size + out->GetDt1FrameSize() > kVeyMaxMessageSize)
         return false;
