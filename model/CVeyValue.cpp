@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -389,7 +390,8 @@ void CVeyValue::SetText(const std::string& text)
     if (!m_bytes)
         return;
     const size_t count = std::min(text.size(), static_cast<size_t>(std::max(GetSize(), 0)));
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), m_bytes);
+    // One block copy: a text value may be hundreds of bytes (the last MIDI message shown).
+    std::memcpy(m_bytes, text.data(), count);
 }
 
 void CVeyValue::SetTextClipped(const std::string& text)
