@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <regex>
+#include <time.h>
 
 namespace
 {
@@ -54,6 +55,16 @@ struct CErrorTrap
         return failed_;
     }
 };
+
+// The monotonic clock at the kernel's tick (a few milliseconds): the port lists are kept for a
+// quarter of a second, every message sent asks whether its ports are still listed, and the
+// precise clock costs tens of nanoseconds a reading on some machines.
+std::chrono::milliseconds CoarseNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::milliseconds(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
 
 struct CRawPort
 {
@@ -200,7 +211,7 @@ public:
     bool IsListed(const std::string& rawName, bool isOutput)
     {
         using namespace std::chrono;
-        const auto now = steady_clock::now();
+        const milliseconds now = CoarseNow();
         const auto listed = [&rawName](const std::vector<CRawPort>& ports) {
             return std::any_of(ports.begin(), ports.end(), [&rawName](const CRawPort& port) { return port.rawName == rawName; });
         };
@@ -216,7 +227,7 @@ private:
     struct CCache
     {
         bool valid = false;
-        std::chrono::steady_clock::time_point taken;
+        std::chrono::milliseconds taken{0};   // CoarseNow
         std::vector<CRawPort> ports;
     };
 
@@ -295,7 +306,7 @@ private:
         }
         CCache& cache = isOutput ? m_outputCache : m_inputCache;
         cache.valid = true;
-        cache.taken = std::chrono::steady_clock::now();
+        cache.taken = CoarseNow();
         cache.ports = ports;
         return ports;
     }
