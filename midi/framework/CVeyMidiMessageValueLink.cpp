@@ -4,6 +4,7 @@
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyValue.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -46,13 +47,28 @@ void CVeyMidiMessageValueLink::Update()
         CVeyBufferManager::GetInstance().MarkChanged(value);
 }
 
+namespace
+{
+using CHexEntry = std::array<char, 4>;
+
+// "XX " for every byte value, four bytes apiece, so that one store writes a byte's entry.
+constexpr std::array<CHexEntry, 256> MakeHexTable()
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<CHexEntry, 256> table{};
+    for (size_t value = 0; value < table.size(); ++value)
+        table[value] = CHexEntry{kDigits[value >> 4], kDigits[value & 0x0F], ' ', ' '};
+    return table;
+}
+constexpr std::array<CHexEntry, 256> kHexTable = MakeHexTable();
+}
+
 bool CVeyMidiMessageValueLink::ShowInPlace(const ML::Bytes& message, uint8_t* bytes, size_t size)
 {
     // Every flush comes here, and the value is hundreds of bytes long: the digits are compared
     // with the value's bytes and written only when they differ, and the blanks after them only
     // compared, as they rarely change. Nothing is allocated.
-    static const char kDigits[] = "0123456789ABCDEF";
-    char text[kMaxShownMessage * 3];
+    char text[kMaxShownMessage * 3 + 1];   // one more for the last entry's fourth byte
     // Read before the loop: a store through a char pointer could change the vector as far as the
     // compiler knows.
     const uint8_t* from = message.data();
@@ -60,9 +76,7 @@ bool CVeyMidiMessageValueLink::ShowInPlace(const ML::Bytes& message, uint8_t* by
     char* at = text;
     for (size_t i = 0; i < count; ++i)
     {
-        at[0] = kDigits[from[i] >> 4];
-        at[1] = kDigits[from[i] & 0x0F];
-        at[2] = ' ';
+        std::memcpy(at, kHexTable[from[i]].data(), sizeof(CHexEntry));
         at += 3;
     }
     const size_t digits = count * 3 - 1;
