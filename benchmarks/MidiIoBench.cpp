@@ -53,7 +53,9 @@ CVeyElementDefinition Element(const std::string& type, const CVeyElementDefiniti
 }
 
 // Root "fm" at 10 00 00 00 with one leaf of 64 one-byte values; input "in" and output "out".
-bool CreateModel()
+// With `showLastMessage` the output shows its last message in the text value "vs.midi.message",
+// 767 bytes long, as the bundled script's output does on its display.
+bool CreateModel(bool showLastMessage = false)
 {
     CVeyTypeDefinition block;
     block.SetTypeName("block");
@@ -66,13 +68,27 @@ bool CreateModel()
     root.Add("name", "$name");
     root.Add("address", "$address");
     root.GetStructuralChildren().push_back(Element("block", {{"name", "common"}, {"address", "00 00 00 00"}}));
+    CVeyTypeDefinition display;
+    display.SetTypeName("display");
+    display.Add("name", "$name");
+    display.Add("address", "$address");
+    display.GetLeafChildren().push_back(Element("string", {{"name", "message"}, {"size", "05 7F"}}));
+    CVeyTypeDefinition shown;
+    shown.SetTypeName("shown");
+    shown.Add("name", "$name");
+    shown.Add("address", "$address");
+    shown.GetStructuralChildren().push_back(Element("display", {{"name", "midi"}, {"address", "00 00 00 00"}}));
 
     CVeyScriptDefinitions& definitions = CVeyScriptDefinitions::GetInstance();
     definitions.Clear();
-    definitions.GetBufferGroup().structTypes = {block, root};
-    definitions.GetBufferGroup().rootStructs = {Element("root", {{"name", "fm"}, {"address", "10 00 00 00"}})};
+    definitions.GetBufferGroup().structTypes = {block, root, display, shown};
+    definitions.GetBufferGroup().rootStructs = {Element("root", {{"name", "fm"}, {"address", "10 00 00 00"}}),
+                                                Element("shown", {{"name", "vs"}, {"address", "20 00 00 00"}})};
     definitions.GetMidiGroup().inputs = {Element("", {{"name", "in"}, {"modelID", "00 00 3C"}, {"rootStructRef", "fm"}})};
-    definitions.GetMidiGroup().outputs = {Element("", {{"name", "out"}, {"modelID", "00 00 3C"}, {"rootStructRef", "fm"}})};
+    CVeyElementDefinition::CAttributes output{{"name", "out"}, {"modelID", "00 00 3C"}, {"rootStructRef", "fm"}};
+    if (showLastMessage)
+        output.emplace_back("midiMessageValueRef", "vs.midi.message");
+    definitions.GetMidiGroup().outputs = {Element("", output)};
     CVeyBufferManager::RegisterManagerStep();
     CVeyMidiManager::RegisterManagerStep();
     return VeyCreateManagers();
@@ -276,13 +292,13 @@ private:
     IClock* m_previous;
 };
 
-void ValueChangeAgainstHandBuiltMessage(benchmark::State& state)
+void ValueChangeBesideHandBuiltMessage(benchmark::State& state, bool showLastMessage)
 {
     constexpr int kChangesPerRound = 2000;
     CStridingClock clock;
     CCountingDriver driver;
     CScopedMidiBackend scoped{&driver};
-    if (!CreateModel())
+    if (!CreateModel(showLastMessage))
     {
         state.SkipWithError("the model could not be built");
         return;
@@ -338,7 +354,19 @@ void ValueChangeAgainstHandBuiltMessage(benchmark::State& state)
     VeyDestroyManagers();
     CVeyScriptDefinitions::GetInstance().Clear();
 }
+void ValueChangeAgainstHandBuiltMessage(benchmark::State& state)
+{
+    ValueChangeBesideHandBuiltMessage(state, false);
+}
 BENCHMARK(ValueChangeAgainstHandBuiltMessage)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same with the output showing its last message in a text value after every flush, as the
+// editor's display of it does.
+void ValueChangeShownAgainstHandBuiltMessage(benchmark::State& state)
+{
+    ValueChangeBesideHandBuiltMessage(state, true);
+}
+BENCHMARK(ValueChangeShownAgainstHandBuiltMessage)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The wire's delay in real time: actions run on a thread of their own once their time has come,
 // as the instrument's answer arrives from the driver's thread after it has crossed the cable. The

@@ -3,6 +3,7 @@
 #include "model/CVeyBufferManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // ---- CVeyBufferHandlers ----
@@ -99,9 +100,11 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
     if (!m_maskValue)
         return false;
     const uint32_t mask = static_cast<uint32_t>(m_maskValue->GetNumber());
-    const size_t linkedCount = std::min<size_t>(m_structs.size(), 32);
+    constexpr size_t kMaskBits = 32;
+    const size_t linkedCount = std::min(m_structs.size(), kMaskBits);
     bool synchronized = false;
-    std::vector<size_t> targets;
+    // One per mask bit at most: kept on the stack, as every change of a value comes here.
+    std::array<size_t, kMaskBits> targets;
     for (CVeyValue* value : values)
     {
         const uint8_t* p = value->GetBytes();
@@ -109,7 +112,7 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
             continue;
         bool found = false;
         ptrdiff_t offset = 0;
-        targets.clear();
+        size_t targetCount = 0;
         for (size_t i = 0; i < linkedCount; ++i)
         {
             if (!(mask & (1u << i)))
@@ -121,14 +124,15 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
                 offset = p - linked.first;
             }
             else
-                targets.push_back(i);
+                targets[targetCount++] = i;
         }
-        if (!found || targets.empty())
+        if (!found || targetCount == 0)
             continue;
         synchronized = true;
         const size_t size = static_cast<size_t>(value->GetSize());
-        for (size_t i : targets)
+        for (size_t t = 0; t < targetCount; ++t)
         {
+            const size_t i = targets[t];
             std::vector<CVeyValue>* targetValues = m_structs[i].linked->GetValues();
             if (!targetValues)
                 continue;

@@ -122,6 +122,14 @@ void CVeyBufferManager::SetArrays(const CVeyValueArrays& changes)
 
 void CVeyBufferManager::SetValue(CVeyValue* value, int32_t number)
 {
+    // With no handler to take the change over or be told of it, the value stores its bytes and
+    // joins the change list directly: a turned knob sends one value per step.
+    if (m_handlers.empty())
+    {
+        value->SetNumber(number);
+        MarkChanged(value);
+        return;
+    }
     if (m_settingOne)
     {
         SetValues({{value, number}});
@@ -209,13 +217,6 @@ void CVeyBufferManager::RevertStructToDefault(CVeyStruct* s)
     for (CVeyValue* value : visitor.all)
         value->RevertToDefault();
     MarkAndNotify(visitor.all);
-}
-
-void CVeyBufferManager::MarkChanged(CVeyValue* value)
-{
-    m_changes.push_back(value);
-    if (CVeyRootStruct* root = value->GetRootStruct())
-        root->SetModified(true);
 }
 
 void CVeyBufferManager::MarkChangedAll(const CVeyValueList& values)
@@ -326,11 +327,6 @@ bool CVeyBufferManager::Flush()
 bool CVeyBufferManager::UpdateViews()
 {
     return m_viewUpdater ? m_viewUpdater->UpdateViews(m_changes) : false;
-}
-
-void CVeyBufferManager::ClearChanges()
-{
-    m_changes.clear();
 }
 
 // ---- building and teardown ----

@@ -49,8 +49,16 @@ public:
     bool CopyStructValues(CVeyStruct* leaf, const std::vector<uint8_t>& bytes) { return SetStructData(leaf, bytes); }
     void RevertStructToDefault(CVeyStruct* s);
 
-    // Appends to the change list (duplicates kept) and sets the root's modified flag.
-    void MarkChanged(CVeyValue* value);
+    // Appends to the change list (duplicates kept) and sets the root's modified flag. Inline: a
+    // turned knob marks one value per step.
+    void MarkChanged(CVeyValue* value)
+    {
+        m_changes.push_back(value);
+        uint32_t begin = 0;
+        const CVeyStruct* parent = value->GetParent();
+        if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
+            root->SetModified(true);
+    }
     void MarkChangedAll(const CVeyValueList& values);
     // Received data: marks the values changed and tells the handlers. True.
     bool OnValuesReceived(const CVeyValueList& values);
@@ -63,7 +71,7 @@ public:
     bool Flush();
     // Hands the change list to the view updater; true when some view changed.
     bool UpdateViews();
-    void ClearChanges();
+    void ClearChanges() { m_changes.clear(); }
     // Direct access for callers that set the list aside during a transfer and put it back.
     CVeyValueList& GetChangeList() { return m_changes; }
     const CVeyValueList& GetChangeList() const { return m_changes; }

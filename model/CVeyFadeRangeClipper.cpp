@@ -12,11 +12,14 @@ void CVeyFadeRangeClipper::AddPair(CVeyValue* lower, CVeyValue* upper)
 bool CVeyFadeRangeClipper::OnValuesChanged(const CVeyValueList& values)
 {
     CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
-    // The list may be the manager's own change list, which marking a moved value extends.
-    const CVeyValueList changed = values;
+    // The list may be the manager's own change list, which marking a moved value extends (and
+    // may move): it is read by index, up to the size it had on entry, rather than copied, as
+    // every change of a value comes here.
+    const size_t count = values.size();
     bool inPair = false;
-    for (CVeyValue* value : changed)
+    for (size_t i = 0; i < count; ++i)
     {
+        CVeyValue* value = values[i];
         for (const auto& pair : m_pairs)
         {
             CVeyValue* lower = pair.first;

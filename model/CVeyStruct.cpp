@@ -45,11 +45,7 @@ size_t CVeyStructDefinition::CHash::operator()(const CVeyStructDefinition& defin
 
 // ---- CVeyStruct ----
 
-namespace
-{
-// Counts the changes of parents and ranges anywhere; starts above the 0 of a struct never asked.
-std::atomic<uint64_t> g_treeChanges{1};
-}
+std::atomic<uint64_t> CVeyStruct::s_treeChanges{1};
 
 CVeyStruct::CVeyStruct() : m_definition(&kEmptyStructDefinition)
 {
@@ -57,21 +53,16 @@ CVeyStruct::CVeyStruct() : m_definition(&kEmptyStructDefinition)
 
 void CVeyStruct::NoteTreeChanged()
 {
-    g_treeChanges.fetch_add(1, std::memory_order_relaxed);
+    s_treeChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
-CVeyRootStruct* CVeyStruct::GetCachedRootAndBegin(uint32_t& absoluteBegin) const
+void CVeyStruct::FindRootAgain() const
 {
-    const uint64_t changes = g_treeChanges.load(std::memory_order_relaxed);
-    if (m_cachedTree != changes)
-    {
-        int32_t begin = 0;
-        m_cachedRoot = WalkToRootStruct(begin);
-        m_cachedBegin = static_cast<uint32_t>(begin);
-        m_cachedTree = changes;
-    }
-    absoluteBegin = m_cachedBegin;
-    return m_cachedRoot;
+    const uint64_t changes = s_treeChanges.load(std::memory_order_relaxed);
+    int32_t begin = 0;
+    m_cachedRoot = WalkToRootStruct(begin);
+    m_cachedBegin = static_cast<uint32_t>(begin);
+    m_cachedTree = changes;
 }
 
 CVeyStruct::~CVeyStruct() = default;

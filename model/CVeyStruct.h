@@ -4,6 +4,7 @@
 #include "model/CVeyBuffer.h"
 #include "model/CVeyValue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -84,7 +85,14 @@ public:
     // The root struct above this struct (null when the top is not a root) and this struct's
     // absolute begin: walked up once, then kept until the tree next changes. A changed value
     // asks on every send.
-    CVeyRootStruct* GetCachedRootAndBegin(uint32_t& absoluteBegin) const;
+    // Inline, as a changed value asks twice (marked changed, then sent).
+    CVeyRootStruct* GetCachedRootAndBegin(uint32_t& absoluteBegin) const
+    {
+        if (m_cachedTree != s_treeChanges.load(std::memory_order_relaxed))
+            FindRootAgain();
+        absoluteBegin = m_cachedBegin;
+        return m_cachedRoot;
+    }
     // Every change of a parent or a range goes through here, so no kept root or begin outlives it.
     static void NoteTreeChanged();
 
@@ -95,6 +103,11 @@ protected:
     const CVeyStructDefinition* m_definition;
 
 private:
+    // Walks up to the root and keeps the answer with the tree's change count.
+    void FindRootAgain() const;
+
+    // Counts the changes of parents and ranges anywhere; starts above the 0 of a struct never asked.
+    static std::atomic<uint64_t> s_treeChanges;
     mutable uint64_t m_cachedTree = 0;   // the tree's change count the two below were found at
     mutable CVeyRootStruct* m_cachedRoot = nullptr;
     mutable uint32_t m_cachedBegin = 0;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 #include <tuple>
 
@@ -348,6 +349,12 @@ int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
 
 void CVeyValue::SetNumber(int32_t number)
 {
+    // Most values are one byte of seven bits, stored here without the general encoder.
+    if (m_definition->encoding == CVeyValueDefinition::kInt1x7 && m_bytes)
+    {
+        m_bytes[0] = static_cast<uint8_t>(static_cast<uint32_t>(number) & 0x7F);
+        return;
+    }
     EncodeNumber(number, m_bytes);
 }
 
@@ -383,7 +390,8 @@ void CVeyValue::SetText(const std::string& text)
     if (!m_bytes)
         return;
     const size_t count = std::min(text.size(), static_cast<size_t>(std::max(GetSize(), 0)));
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), m_bytes);
+    // One block copy: a text value may be hundreds of bytes (the last MIDI message shown).
+    std::memcpy(m_bytes, text.data(), count);
 }
 
 void CVeyValue::SetTextClipped(const std::string& text)
@@ -416,15 +424,16 @@ std::vector<int32_t> CVeyValue::GetArray() const
 
 bool CVeyValue::Transmit()
 {
-    const CVeyStruct* parent = GetParent();
-    if (!parent || !m_bytes)
+    // A value with bytes has them from the leaf it was attached to: its own parent and range are
+    // read here without the virtual calls, as every change sends.
+    if (!m_bytes || !m_parent)
         return false;
     uint32_t begin = 0;
-    CVeyRootStruct* root = parent->GetCachedRootAndBegin(begin);
+    CVeyRootStruct* root = m_parent->GetCachedRootAndBegin(begin);
     IVeyTransmitter* out = root ? root->GetMidiOut() : nullptr;
     if (!out)
         return false;
-    begin += static_cast<uint32_t>(GetAddressRange().begin);
+    begin += static_cast<uint32_t>(m_definition->range.begin);
     const size_t size = static_cast<size_t>(GetSize());
     if (size + out->GetDt1FrameSize() > kVeyMaxMessageSize)
         return false;

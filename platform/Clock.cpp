@@ -6,53 +6,39 @@
 
 namespace
 {
-class CSystemClock final : public IClock
+DWORD SystemTickCount()
 {
-public:
-    DWORD GetTickCount() override
-    {
-        const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
-        return static_cast<DWORD>(static_cast<uint64_t>(ms));
-    }
-
-    void Sleep(DWORD milliseconds) override
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-};
-
-// Never destroyed: code that runs during static destruction (closing MIDI devices) still asks the time.
-CSystemClock& SystemClock()
-{
-    static CSystemClock& clock = *new CSystemClock;
-    return clock;
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    return static_cast<DWORD>(static_cast<uint64_t>(ms));
 }
 
-std::atomic<IClock*>& CurrentClock()
-{
-    static std::atomic<IClock*> current{&SystemClock()};
-    return current;
-}
+// The installed clock; null for the system clock. Constant-initialised, so it needs no guard to
+// read (every message sent reads the time) and is there during static destruction, when closing
+// MIDI devices still asks the time.
+std::atomic<IClock*> g_installed{nullptr};
 }
 
 IClock* SetClock(IClock* clock)
 {
-    IClock* previous = CurrentClock().exchange(clock ? clock : &SystemClock());
-    return previous == &SystemClock() ? nullptr : previous;
+    return g_installed.exchange(clock);
 }
 
 bool UsesSystemClock()
 {
-    return CurrentClock().load() == &SystemClock();
+    return g_installed.load() == nullptr;
 }
 
 DWORD GetTickCount()
 {
-    return CurrentClock().load()->GetTickCount();
+    IClock* installed = g_installed.load(std::memory_order_acquire);
+    return installed ? installed->GetTickCount() : SystemTickCount();
 }
 
 void Sleep(DWORD milliseconds)
 {
-    CurrentClock().load()->Sleep(milliseconds);
+    if (IClock* installed = g_installed.load(std::memory_order_acquire))
+        installed->Sleep(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

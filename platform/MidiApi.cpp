@@ -126,25 +126,167 @@ private:
     std::atomic_flag m_locked = ATOMIC_FLAG_INIT;
 };
 
-// What the pending long messages of an output share with the backend's completions, which may
-// come after the handle has gone. A completion names its message by a ticket that is never
-// given twice, so a late one finds nothing to do, whoever holds the slot by then.
-struct COutputState
+// Set while a handle's function calls into the backend: a completion that runs on this thread
+// meanwhile runs inside the caller's own call, where nothing else touches the caller's side.
+thread_local const void* t_callingState = nullptr;
+
+class CCallingState
 {
-    // An output has one long message in flight, rarely a few: a short list that keeps its
-    // capacity costs no allocation per message, as a tree would.
+public:
+    explicit CCallingState(const void* state) : m_previous(t_callingState) { t_callingState = state; }
+    ~CCallingState() { t_callingState = m_previous; }
+    CCallingState(const CCallingState&) = delete;
+    CCallingState& operator=(const CCallingState&) = delete;
+
+private:
+    const void* m_previous;
+};
+
+// What the long messages in flight on an output share with the backend's completions, which may
+// come on any thread, and after the handle has gone. A completion names its message by a ticket
+// that is never given twice, so a late one finds nothing to do, whoever holds the state by then.
+//
+// One thread at a time calls a handle's functions (CMMOut keeps the handle), so the caller's side
+// never races with itself, only with completions. An output has one long message in flight,
+// rarely a few: the first sits in a place of its own that the caller fills with plain stores and
+// its completion empties with one compare-and-swap, or with plain stores when it runs inside the
+// caller's call (a driver that completes before it returns); the others wait in a list under a
+// lock.
+class COutputState
+{
+public:
+    // ---- the caller's side ----
+
+    // Marks the header queued and records it; returns its ticket.
+    uint64_t Insert(MIDIHDR* header)
+    {
+        OrFlags(header, MHDR_INQUEUE, MHDR_DONE);
+        const uint64_t ticket = m_nextTicket++;
+        if (m_firstTicket.load(std::memory_order_acquire) == kNone)
+        {
+            m_firstHeader.store(header, std::memory_order_relaxed);
+            m_firstTicket.store(ticket, std::memory_order_release);
+            return ticket;
+        }
+        std::lock_guard<CSpinLock> lock(m_lock);
+        m_more.Insert(header, ticket);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        return ticket;
+    }
+
+    bool Holds(MIDIHDR* header)
+    {
+        if (SettledFirst() != kNone && m_firstHeader.load(std::memory_order_relaxed) == header)
+            return true;
+        if (m_moreCount.load(std::memory_order_acquire) == 0)
+            return false;
+        std::lock_guard<CSpinLock> lock(m_lock);
+        return m_more.Holds(header);
+    }
+
+    bool Empty()
+    {
+        if (SettledFirst() != kNone)
+            return false;
+        std::lock_guard<CSpinLock> lock(m_lock);
+        return m_more.empty();
+    }
+
+    // The backend refused the message, so its completion never comes: it is no longer queued.
+    void Refused(uint64_t ticket)
+    {
+        if (m_firstTicket.load(std::memory_order_acquire) == ticket)
+        {
+            MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
+            OrFlags(header, 0, MHDR_INQUEUE);
+            m_firstTicket.store(kNone, std::memory_order_release);
+            return;
+        }
+        std::lock_guard<CSpinLock> lock(m_lock);
+        if (MIDIHDR* header = m_more.Take(ticket))
+            OrFlags(header, 0, MHDR_INQUEUE);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
+    // Every message in flight is done without its completion (a reset), or forgotten (`mark`
+    // false: the handle has gone).
+    void TakeAll(bool mark)
+    {
+        for (uint64_t ticket = SettledFirst(); ticket != kNone; ticket = SettledFirst())
+        {
+            MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
+            if (m_firstTicket.compare_exchange_strong(ticket, kNone, std::memory_order_acq_rel))
+            {
+                if (mark)
+                    OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+                break;
+            }
+        }
+        std::lock_guard<CSpinLock> lock(m_lock);
+        m_more.TakeAll([mark](MIDIHDR* header) {
+            if (mark)
+                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+        });
+        m_moreCount.store(0, std::memory_order_relaxed);
+    }
+
+    // ---- the completions' side, on any thread ----
+
+    void Complete(uint64_t ticket)
+    {
+        uint64_t first = m_firstTicket.load(std::memory_order_acquire);
+        if (first == ticket)
+        {
+            MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
+            if (t_callingState == this)
+            {
+                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+                m_firstTicket.store(kNone, std::memory_order_release);
+                return;
+            }
+            // Held while the flags change, so the caller cannot send the header again between
+            // the two and have the new message marked done.
+            if (m_firstTicket.compare_exchange_strong(first, kCompleting, std::memory_order_acq_rel))
+            {
+                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+                m_firstTicket.store(kNone, std::memory_order_release);
+            }
+            return;
+        }
+        std::lock_guard<CSpinLock> lock(m_lock);
+        if (MIDIHDR* header = m_more.Take(ticket))
+            OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
+private:
+    static constexpr uint64_t kNone = 0;
+    static constexpr uint64_t kCompleting = ~uint64_t{0};
+
+    // The first message's ticket, once a completion that is changing its flags has finished.
+    uint64_t SettledFirst()
+    {
+        uint64_t ticket = m_firstTicket.load(std::memory_order_acquire);
+        for (int tries = 0; ticket == kCompleting; ++tries)
+        {
+            if (tries >= 64)
+                std::this_thread::yield();
+            ticket = m_firstTicket.load(std::memory_order_acquire);
+        }
+        return ticket;
+    }
+
+    // The messages in flight after the first; capacity is kept, so a busy output allocates once.
     class CPending
     {
     public:
         bool empty() const { return m_sent.empty(); }
-        bool Holds(MIDIHDR* header) const { return Find(header) != m_sent.end(); }
-        void Insert(MIDIHDR* header, uint64_t ticket) { m_sent.push_back({header, ticket}); }
-        void Erase(MIDIHDR* header)
+        size_t size() const { return m_sent.size(); }
+        bool Holds(MIDIHDR* header) const
         {
-            const auto found = Find(header);
-            if (found != m_sent.end())
-                m_sent.erase(found);
+            return std::any_of(m_sent.begin(), m_sent.end(), [header](const CSent& sent) { return sent.header == header; });
         }
+        void Insert(MIDIHDR* header, uint64_t ticket) { m_sent.push_back({header, ticket}); }
         // The header sent under `ticket`, taken off the list, or null when it is no longer on it.
         MIDIHDR* Take(uint64_t ticket)
         {
@@ -174,16 +316,15 @@ struct COutputState
             MIDIHDR* header;
             uint64_t ticket;
         };
-        std::vector<CSent>::const_iterator Find(MIDIHDR* header) const
-        {
-            return std::find_if(m_sent.begin(), m_sent.end(), [header](const CSent& sent) { return sent.header == header; });
-        }
         std::vector<CSent> m_sent;
     };
 
-    CSpinLock lock;
-    uint64_t nextTicket = 0;   // guarded by lock
-    CPending pending;          // guarded by lock
+    uint64_t m_nextTicket = 1;                      // the caller's; 0 is kNone
+    std::atomic<uint64_t> m_firstTicket{kNone};
+    std::atomic<MIDIHDR*> m_firstHeader{nullptr};
+    CSpinLock m_lock;
+    CPending m_more;                                // guarded by m_lock
+    std::atomic<size_t> m_moreCount{0};             // m_more's size, written under m_lock
 };
 
 // The states live in slots that are never freed, so a completion needs no reference count to
@@ -213,10 +354,7 @@ COutputState* TakeOutputSlot()
 
 void ReturnOutputSlot(COutputState* slot)
 {
-    {
-        std::lock_guard<CSpinLock> lock(slot->lock);
-        slot->pending.TakeAll([](MIDIHDR*) {});
-    }
+    slot->TakeAll(false);
     std::lock_guard<std::mutex> lock(OutputSlotMutex());
     FreeOutputSlots().push_back(slot);
 }
@@ -264,21 +402,12 @@ struct CLiveCache
 };
 thread_local CLiveCache t_live{};
 
-bool IsLive(const void* handle)
+// IsLive for a handle the cache does not hold: asks the registry and keeps a live answer.
+__attribute__((noinline)) bool IsLiveInRegistry(const void* handle)
 {
-    if (!handle)
-        return false;
     CLiveCache& cache = t_live;
     const uint64_t departures = g_departures.load(std::memory_order_acquire);
-    if (cache.departures == departures)
-    {
-        for (const void* known : cache.handles)
-        {
-            if (known == handle)
-                return true;
-        }
-    }
-    else
+    if (cache.departures != departures)
     {
         cache = CLiveCache{};
         cache.departures = departures;
@@ -294,6 +423,23 @@ bool IsLive(const void* handle)
         cache.next = (cache.next + 1) % CLiveCache::kSize;
     }
     return live;
+}
+
+// Inline: every send asks it twice.
+inline bool IsLive(const void* handle)
+{
+    if (!handle)
+        return false;
+    const CLiveCache& cache = t_live;
+    if (cache.departures == g_departures.load(std::memory_order_acquire))
+    {
+        for (const void* known : cache.handles)
+        {
+            if (known == handle)
+                return true;
+        }
+    }
+    return IsLiveInRegistry(handle);
 }
 
 void SetLive(const void* handle, bool live)
@@ -561,11 +707,8 @@ MMRESULT midiOutClose(HMIDIOUT handle)
 {
     if (!IsLive(handle))
         return MMSYSERR_INVALHANDLE;
-    {
-        std::lock_guard<CSpinLock> lock(handle->state->lock);
-        if (!handle->state->pending.empty())
-            return MIDIERR_STILLPLAYING;
-    }
+    if (!handle->state->Empty())
+        return MIDIERR_STILLPLAYING;
     SetLive(handle, false);
     delete handle;
     return MMSYSERR_NOERROR;
@@ -575,9 +718,14 @@ MMRESULT midiOutPrepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) { ret
 
 MMRESULT midiOutUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size)
 {
-    return UnprepareHeader(
-        handle, header, size, [](HMIDIOUT out) -> CSpinLock& { return out->state->lock; },
-        [handle](MIDIHDR* sent) { return handle->state->pending.Holds(sent); });
+    if (!IsLive(handle))
+        return MMSYSERR_INVALHANDLE;
+    if (!header || size < sizeof(MIDIHDR))
+        return MMSYSERR_INVALPARAM;
+    if (handle->state->Holds(header))
+        return MIDIERR_STILLPLAYING;
+    OrFlags(header, 0, MHDR_PREPARED);
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT midiOutShortMsg(HMIDIOUT handle, DWORD message)
@@ -596,33 +744,24 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size)
     if (!header || size < sizeof(MIDIHDR))
         return MMSYSERR_INVALPARAM;
     COutputState* state = handle->state;
-    uint64_t ticket = 0;
-    {
-        std::lock_guard<CSpinLock> lock(state->lock);
-        const DWORD flags = MidiHeaderFlags(header);
-        if (!(flags & MHDR_PREPARED))
-            return MIDIERR_UNPREPARED;
-        if (state->pending.Holds(header))
-            return MIDIERR_NOTREADY;
-        if (!handle->connection->IsPresent())
-            return MIDIERR_NODEVICE;
-        OrFlags(header, MHDR_INQUEUE, MHDR_DONE);
-        ticket = state->nextTicket++;
-        state->pending.Insert(header, ticket);
-    }
+    if (!(MidiHeaderFlags(header) & MHDR_PREPARED))
+        return MIDIERR_UNPREPARED;
+    if (state->Holds(header))
+        return MIDIERR_NOTREADY;
+    if (!handle->connection->IsPresent())
+        return MIDIERR_NODEVICE;
+    const uint64_t ticket = state->Insert(header);
     // The completion may come on any thread, at once or after the handle has been closed. Two
     // words, so the function holding it needs no allocation.
-    auto done = [state, ticket] {
-        std::lock_guard<CSpinLock> lock(state->lock);
-        if (MIDIHDR* sent = state->pending.Take(ticket))
-            OrFlags(sent, MHDR_DONE, MHDR_INQUEUE);
-    };
-    if (handle->connection->SendLong(reinterpret_cast<const BYTE*>(header->lpData),
-                                     header->dwBufferLength, done))
+    const auto done = [state, ticket] { state->Complete(ticket); };
+    bool taken = false;
+    {
+        CCallingState calling(state);
+        taken = handle->connection->SendLong(reinterpret_cast<const BYTE*>(header->lpData), header->dwBufferLength, done);
+    }
+    if (taken)
         return MMSYSERR_NOERROR;
-    std::lock_guard<CSpinLock> lock(state->lock);
-    if (state->pending.Take(ticket))
-        OrFlags(header, 0, MHDR_INQUEUE);
+    state->Refused(ticket);
     return MMSYSERR_ERROR;
 }
 
@@ -631,7 +770,6 @@ MMRESULT midiOutReset(HMIDIOUT handle)
     if (!IsLive(handle))
         return MMSYSERR_INVALHANDLE;
     handle->connection->Reset();
-    std::lock_guard<CSpinLock> lock(handle->state->lock);
-    handle->state->pending.TakeAll([](MIDIHDR* header) { OrFlags(header, MHDR_DONE, MHDR_INQUEUE); });
+    handle->state->TakeAll(true);
     return MMSYSERR_NOERROR;
 }

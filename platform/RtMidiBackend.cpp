@@ -6,12 +6,14 @@
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <regex>
+#include <time.h>
 
 namespace
 {
@@ -25,7 +27,9 @@ RtMidi::Api ToRtMidiApi(EMidiApi api)
 struct CErrorTrap
 {
     std::mutex mutex;
-    bool failed = false;
+    // Set under the mutex; read without it first, as every message sent asks twice and errors
+    // are rare. RtMidi reports a call's errors on the calling thread, before the call returns.
+    std::atomic<bool> failed{false};
     std::string text;
 
     static void Callback(RtMidiError::Type type, const std::string& text, void* user)
@@ -35,21 +39,32 @@ struct CErrorTrap
         // Debug notes are not failures.
         if (type == RtMidiError::DEBUG_WARNING)
             return;
-        trap->failed = true;
+        trap->failed.store(true, std::memory_order_release);
         trap->text = text;
     }
 
     // True when an error came since the last call; clears it.
     bool Take(std::string* text = nullptr)
     {
+        if (!text && !failed.load(std::memory_order_acquire))
+            return false;
         std::lock_guard<std::mutex> lock(mutex);
-        const bool failed_ = failed;
+        const bool failed_ = failed.exchange(false, std::memory_order_acq_rel);
         if (text)
             *text = this->text;
-        failed = false;
         return failed_;
     }
 };
+
+// The monotonic clock at the kernel's tick (a few milliseconds): the port lists are kept for a
+// quarter of a second, every message sent asks whether its ports are still listed, and the
+// precise clock costs tens of nanoseconds a reading on some machines.
+std::chrono::milliseconds CoarseNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::milliseconds(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+}
 
 struct CRawPort
 {
@@ -196,27 +211,23 @@ public:
     bool IsListed(const std::string& rawName, bool isOutput)
     {
         using namespace std::chrono;
-        const auto now = steady_clock::now();
-        std::vector<CRawPort> ports;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            CCache& cache = isOutput ? m_outputCache : m_inputCache;
-            if (cache.valid && now - cache.taken < milliseconds(250))
-                ports = cache.ports;
-            else
-                ports = ListLocked(isOutput);
-        }
-        for (const CRawPort& port : ports)
-            if (port.rawName == rawName)
-                return true;
-        return false;
+        const milliseconds now = CoarseNow();
+        const auto listed = [&rawName](const std::vector<CRawPort>& ports) {
+            return std::any_of(ports.begin(), ports.end(), [&rawName](const CRawPort& port) { return port.rawName == rawName; });
+        };
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The kept list is searched where it lies: a copy would allocate its names on every send.
+        const CCache& cache = isOutput ? m_outputCache : m_inputCache;
+        if (cache.valid && now - cache.taken < milliseconds(250))
+            return listed(cache.ports);
+        return listed(ListLocked(isOutput));
     }
 
 private:
     struct CCache
     {
         bool valid = false;
-        std::chrono::steady_clock::time_point taken;
+        std::chrono::milliseconds taken{0};   // CoarseNow
         std::vector<CRawPort> ports;
     };
 
@@ -295,7 +306,7 @@ private:
         }
         CCache& cache = isOutput ? m_outputCache : m_inputCache;
         cache.valid = true;
-        cache.taken = std::chrono::steady_clock::now();
+        cache.taken = CoarseNow();
         cache.ports = ports;
         return ports;
     }

@@ -47,11 +47,15 @@ CFadeRangeClipper::CFadeRangeClipper()
 
 // CEntityNameHandler
 
+CEntityNameHandler::CEntityNameHandler()
+    : m_selectPanel(CVeyBufferManager::GetInstance().FindValueOrNull("vs.control.selectPanelSw"))
+{
+}
+
 bool CEntityNameHandler::OnSetValues(const CVeyValueNumbers& changes)
 {
-    const CVeyValue* selectPanel = CVeyBufferManager::GetInstance().FindValueOrNull("vs.control.selectPanelSw");
     for (const auto& [value, number] : changes)
-        if (value && value == selectPanel && value->GetNumber() == 2 && number == 0)
+        if (value && value == m_selectPanel && value->GetNumber() == 2 && number == 0)
             CVeyFunctorRegistry::GetInstance().Invoke("ReadReservedPatches", "", 0);
     return false;
 }

@@ -39,7 +39,12 @@ public:
 class CEntityNameHandler : public IVeyBufferHandler
 {
 public:
+    // The switch is looked up by its path once: every change of a value asks about it.
+    CEntityNameHandler();
     bool OnSetValues(const CVeyValueNumbers& changes) override;
+
+private:
+    const CVeyValue* m_selectPanel = nullptr;
 };
 
 // The navigation state that corresponds, after a change of the edit mode, to the place the user

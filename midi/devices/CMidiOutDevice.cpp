@@ -13,12 +13,17 @@ CMidiOutDevice::~CMidiOutDevice()
     ML::COut::Close();
 }
 
-bool CMidiOutDevice::Open()
+inline bool CMidiOutDevice::Reopen()
 {
-    if (IsOpen())
+    if (ML::COut::IsOpen())
         return true;
     ML::COut::Close();
     return ML::COut::Open(GetName());
+}
+
+bool CMidiOutDevice::Open()
+{
+    return Reopen();
 }
 
 bool CMidiOutDevice::IsOpen()
@@ -32,17 +37,21 @@ bool CMidiOutDevice::Send(const std::vector<uint8_t>& bytes)
     // may change the lists; this device's own answer is kept rather than asked for twice.
     bool allOpen = true;
     int selfOpen = -1;
-    const CVeyMidiInDevices& inputs = CVeyMidiInDevices::GetInstance();
+    // The lists are the program's singletons: found once.
+    static const CVeyMidiInDevices& inputs = CVeyMidiInDevices::GetInstance();
     for (size_t i = 0; i < inputs.size(); ++i)
         allOpen = inputs[i]->Open() && allOpen;
-    const CVeyMidiOutDevices& outputs = CVeyMidiOutDevices::GetInstance();
+    static const CVeyMidiOutDevices& outputs = CVeyMidiOutDevices::GetInstance();
     for (size_t i = 0; i < outputs.size(); ++i)
     {
         CVeyMidiOutDevice* device = outputs[i];
-        const bool open = device->Open();
         if (device == this)
-            selfOpen = open ? 1 : 0;
-        allOpen = open && allOpen;
+        {
+            selfOpen = Reopen() ? 1 : 0;
+            allOpen = selfOpen == 1 && allOpen;
+        }
+        else
+            allOpen = device->Open() && allOpen;
     }
     CVeyMidiSetupState::GetInstance().SetState(allOpen);
 

@@ -16,4 +16,8 @@ public:
     // True only when this device is open and the message went out (a system-exclusive message
     // within the send time-out).
     bool Send(const std::vector<uint8_t>& bytes) override;
+
+private:
+    // Open without the virtual calls: every send asks it of its own device.
+    bool Reopen();
 };

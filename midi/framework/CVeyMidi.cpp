@@ -291,79 +291,109 @@ bool CVeyMidiOut::Resolve()
     return true;
 }
 
-bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size)
+namespace
 {
-    // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
-    // step. A device's send may pump messages that send again; such a nested send builds its own.
-    const bool outermost = !m_sending;
-    ML::Bytes nested;
-    ML::Bytes& message = outermost ? m_outgoing : nested;
-    constexpr uint8_t kDefaultModelId = 0x42;
-    const uint8_t* modelId = m_modelId.empty() ? &kDefaultModelId : m_modelId.data();
-    const size_t modelIdSize = m_modelId.empty() ? 1 : m_modelId.size();
-    const int addressSize = std::clamp(m_addressSize, 1, 4);
-    message.resize(4 + modelIdSize + static_cast<size_t>(addressSize) + size + 2);
+// The port's side of a data-set or data-request message.
+struct CVantorFrame
+{
+    uint8_t maker;
+    uint8_t deviceId;
+    const uint8_t* modelId;
+    size_t modelIdSize;
+    int addressSize;   // 1 to 4
+};
+
+// Writes F0, the frame, `command`, the address, the payload, the checksum and F7 into `message`;
+// false when a byte between F0 and F7 would be 80h or more (a text value's 8-bit character), so
+// the message could not be sent. Inline: a turned knob builds one message per step.
+inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
+                        const uint8_t* payload, size_t size)
+{
+    message.resize(4 + frame.modelIdSize + static_cast<size_t>(frame.addressSize) + size + 2);
     uint8_t* at = message.data();
     *at++ = 0xF0;
-    *at++ = m_manufacturerId < 0 ? kDefaultManufacturerId : static_cast<uint8_t>(m_manufacturerId);
-    *at++ = m_deviceId;
+    *at++ = frame.maker;
+    *at++ = frame.deviceId;
+    // The high bits are gathered as the bytes are written, rather than read back.
+    uint32_t highBits = frame.maker | frame.deviceId | command;
     // A few bytes: copied one by one rather than through a library call.
-    for (size_t i = 0; i < modelIdSize; ++i)
-        *at++ = modelId[i];
+    for (size_t i = 0; i < frame.modelIdSize; ++i)
+    {
+        const uint8_t byte = frame.modelId[i];
+        highBits |= byte;
+        *at++ = byte;
+    }
     *at++ = command;
     // The checksum covers the address and the data.
     uint32_t sum = 0;
-    const uint32_t value = static_cast<uint32_t>(address.Get());
     // Seven bits a byte, the highest first.
-    switch (addressSize)
+    switch (frame.addressSize)
     {
-    case 4: sum += *at++ = static_cast<uint8_t>((value >> 21) & 0x7F); [[fallthrough]];
-    case 3: sum += *at++ = static_cast<uint8_t>((value >> 14) & 0x7F); [[fallthrough]];
-    case 2: sum += *at++ = static_cast<uint8_t>((value >> 7) & 0x7F); [[fallthrough]];
-    default: sum += *at++ = static_cast<uint8_t>(value & 0x7F); break;
+    case 4: sum += *at++ = static_cast<uint8_t>((address >> 21) & 0x7F); [[fallthrough]];
+    case 3: sum += *at++ = static_cast<uint8_t>((address >> 14) & 0x7F); [[fallthrough]];
+    case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
+    default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
     }
     for (size_t i = 0; i < size; ++i)
-        sum += *at++ = payload[i];
+    {
+        const uint8_t byte = payload[i];
+        highBits |= byte;
+        sum += byte;
+        *at++ = byte;
+    }
     *at++ = static_cast<uint8_t>((0u - sum) & 0x7F);
     *at = 0xF7;
-    if (!ML::CLongMessage::IsValidSysex(message.data(), message.size()))
-        return false;
-    m_sending = true;
-    const bool sent = HandToDevices(message);
-    m_sending = !outermost;
-    // The message becomes the last one by a swap: the kept buffer takes the last message's
-    // storage for the next build, and nothing is copied.
-    if (outermost)
-        m_lastMessage.swap(m_outgoing);
-    else
-        m_lastMessage = message;
-    return sent;
+    return (highBits & 0x80) == 0;
+}
 }
 
-namespace
+bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size)
 {
-// The one command byte of each kind of message.
-uint8_t CommandByte(const ML::Bytes& command)
-{
-    return command.empty() ? 0x12 : command.front();
-}
+    // Read into the frame before the first byte is written: a store through a byte pointer could
+    // change any field as far as the compiler knows, and each would be read again.
+    static constexpr uint8_t kDefaultModelId = 0x42;
+    const CVantorFrame frame{m_manufacturerId < 0 ? static_cast<uint8_t>(kDefaultManufacturerId)
+                                                  : static_cast<uint8_t>(m_manufacturerId),
+                             m_deviceId, m_modelId.empty() ? &kDefaultModelId : m_modelId.data(),
+                             m_modelId.empty() ? size_t{1} : m_modelId.size(), std::clamp(m_addressSize, 1, 4)};
+    const uint32_t value = static_cast<uint32_t>(address.Get());
+    if (m_sending)
+    {
+        // A device's send may pump messages that send again: such a nested send builds its own.
+        ML::Bytes nested;
+        if (!BuildVantor(nested, frame, command, value, payload, size))
+            return false;
+        const bool sent = HandToDevices(nested);
+        m_lastMessage = nested;
+        return sent;
+    }
+    // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
+    // step.
+    if (!BuildVantor(m_outgoing, frame, command, value, payload, size))
+        return false;
+    m_sending = true;
+    const bool sent = HandToDevices(m_outgoing);
+    m_sending = false;
+    // The message becomes the last one by a swap: the kept buffer takes the last message's
+    // storage for the next build, and nothing is copied.
+    m_lastMessage.swap(m_outgoing);
+    return sent;
 }
 
 bool CVeyMidiOut::SendDt1(const CVeyAddress& address, const ML::Bytes& data)
 {
-    return SendVantor(CommandByte(ML::CVantorMessage::Dt1Command()), address, data.data(), data.size());
+    return SendVantor(ML::CVantorMessage::kDt1, address, data.data(), data.size());
 }
 
 bool CVeyMidiOut::SendRq1(const CVeyAddress& address, const CVeyAddress& size)
 {
     const ML::Bytes packed = size.ToBytes(m_addressSize);
-    return SendVantor(CommandByte(ML::CVantorMessage::Rq1Command()), address, packed.data(), packed.size());
+    return SendVantor(ML::CVantorMessage::kRq1, address, packed.data(), packed.size());
 }
 
 bool CVeyMidiOut::SendDt1(CVeyAddress address, const uint8_t* data, size_t size)
 {
-    static const uint8_t dt1 = CommandByte(ML::CVantorMessage::Dt1Command());
-    return SendVantor(dt1, address, data, size);
+    return SendVantor(ML::CVantorMessage::kDt1, address, data, size);
 }
 
 size_t CVeyMidiOut::GetDt1FrameSize() const
@@ -380,15 +410,15 @@ bool CVeyMidiOut::SendToDevices(const std::vector<uint8_t>& bytes)
     return allTook;
 }
 
-bool CVeyMidiOut::HandToDevices(const std::vector<uint8_t>& bytes)
+bool CVeyMidiOut::HandToSeveralDevices(const std::vector<uint8_t>& bytes)
 {
-    // Copied first: a device's send may run a pump that changes the list. A port has one device
-    // or a few; those are copied without an allocation.
+    // Copied first: a device's send may run a pump that changes the list. A port has a few
+    // devices at most; those are copied without an allocation.
+    const size_t count = m_devices.size();
     constexpr size_t kFew = 4;
     std::array<CVeyMidiOutDevice*, kFew> few{};
     std::vector<CVeyMidiOutDevice*> many;
     CVeyMidiOutDevice* const* devices = few.data();
-    const size_t count = m_devices.size();
     if (count <= kFew)
     {
         for (size_t i = 0; i < count; ++i)

@@ -139,8 +139,13 @@ public:
 
 private:
     bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size);
-    // SendToDevices without keeping the bytes as the last message.
-    bool HandToDevices(const std::vector<uint8_t>& bytes);
+    // SendToDevices without keeping the bytes as the last message. A port has one device as a
+    // rule: that one is called from here, without the copy of the list the others need.
+    bool HandToDevices(const std::vector<uint8_t>& bytes)
+    {
+        return m_devices.size() == 1 ? m_devices.front()->Send(bytes) : HandToSeveralDevices(bytes);
+    }
+    bool HandToSeveralDevices(const std::vector<uint8_t>& bytes);
 
     std::vector<CVeyMidiOutDevice*> m_devices;
     ML::Bytes m_lastMessage;

@@ -5,10 +5,17 @@
 
 namespace ML
 {
+namespace Detail
+{
+std::atomic<AMMReporter*> g_outputReporter{nullptr};
+}
+
 namespace
 {
+using Detail::g_outputReporter;
+using Detail::ReportOutput;
+
 std::atomic<AMMReporter*> g_inputReporter{nullptr};
-std::atomic<AMMReporter*> g_outputReporter{nullptr};
 
 // The names of the ports the system lists, in port order; a port whose capabilities cannot be
 // read is left out.
@@ -69,12 +76,6 @@ namespace
 bool ReportInput(MMRESULT result)
 {
     AMMReporter* installed = g_inputReporter.load(std::memory_order_acquire);
-    return installed ? installed->Report(result) : result == MMSYSERR_NOERROR;
-}
-
-bool ReportOutput(MMRESULT result)
-{
-    AMMReporter* installed = g_outputReporter.load(std::memory_order_acquire);
     return installed ? installed->Report(result) : result == MMSYSERR_NOERROR;
 }
 }
@@ -196,19 +197,9 @@ bool CMMOut::Reset()
     return !m_handle || ReportOutput(midiOutReset(m_handle));
 }
 
-bool CMMOut::LongMsg(MIDIHDR* header)
-{
-    return !m_handle || ReportOutput(midiOutLongMsg(m_handle, header, sizeof(MIDIHDR)));
-}
-
 bool CMMOut::ShortMsg(DWORD message)
 {
     return !m_handle || ReportOutput(midiOutShortMsg(m_handle, message));
-}
-
-bool CMMOut::IsOpen() const
-{
-    return m_handle && ReportOutput(midiOutGetPresence(m_handle));
 }
 
 std::vector<std::string> CMMOut::GetOutputNames() { return PortNames(midiOutGetNumDevs, midiOutGetDevCaps); }

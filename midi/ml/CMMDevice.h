@@ -3,6 +3,7 @@
 // the wrappers return its verdict.
 #include "platform/MidiApi.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ AMMReporter& GetInputReporter();
 AMMReporter& GetOutputReporter();
 void SetInputReporter(AMMReporter* reporter);
 void SetOutputReporter(AMMReporter* reporter);
+
+namespace Detail
+{
+// The installed output reporter, or null for the default one. Read by the inline output calls:
+// every message sent asks several.
+extern std::atomic<AMMReporter*> g_outputReporter;
+
+// An output call's verdict: the installed reporter's, or the default one's without a virtual call.
+inline bool ReportOutput(MMRESULT result)
+{
+    AMMReporter* installed = g_outputReporter.load(std::memory_order_acquire);
+    return installed ? installed->Report(result) : result == MMSYSERR_NOERROR;
+}
+}
 
 class CMMIn
 {
@@ -68,10 +83,14 @@ public:
     bool PrepareHeader(MIDIHDR* header);
     bool UnprepareHeader(MIDIHDR* header);
     bool Reset();
-    bool LongMsg(MIDIHDR* header);
+    // Inline, with IsOpen: every message sent calls them.
+    bool LongMsg(MIDIHDR* header)
+    {
+        return !m_handle || Detail::ReportOutput(midiOutLongMsg(m_handle, header, sizeof(MIDIHDR)));
+    }
     bool ShortMsg(DWORD message);
 
-    bool IsOpen() const;
+    bool IsOpen() const { return m_handle && Detail::ReportOutput(midiOutGetPresence(m_handle)); }
     bool HasHandle() const { return m_handle != nullptr; }
 
     static std::vector<std::string> GetOutputNames();

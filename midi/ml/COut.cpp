@@ -51,7 +51,16 @@ bool COut::SendLong(const BYTE* data, size_t size)
     if (!HasHandle() || !data || size == 0 || size > CPacket::kSize)
         return false;
     MIDIHDR* header = m_packet.GetHeader();
-    std::memcpy(m_packet.GetData(), data, size);
+    BYTE* packet = m_packet.GetData();
+    // A data-set message of a value is 8 to 16 bytes: two overlapping words copy it without a
+    // library call.
+    if (size >= 8 && size <= 16)
+    {
+        std::memcpy(packet, data, 8);
+        std::memcpy(packet + size - 8, data + size - 8, 8);
+    }
+    else
+        std::memcpy(packet, data, size);
     header->dwBufferLength = static_cast<DWORD>(size);
     header->dwBytesRecorded = 0;
     // The header stays prepared from one message to the next while all goes well, as a driver

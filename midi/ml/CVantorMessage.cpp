@@ -8,13 +8,13 @@ namespace ML
 {
 const Bytes& CVantorMessage::Rq1Command()
 {
-    static const Bytes command{0x11};
+    static const Bytes command{kRq1};
     return command;
 }
 
 const Bytes& CVantorMessage::Dt1Command()
 {
-    static const Bytes command{0x12};
+    static const Bytes command{kDt1};
     return command;
 }
 

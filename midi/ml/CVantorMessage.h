@@ -31,8 +31,10 @@ public:
     // ComputeChecksum's answer when there is neither address nor data: no checksum byte.
     static constexpr int kNoChecksum = 255;
 
-    static const Bytes& Rq1Command();   // {11h}, data request
-    static const Bytes& Dt1Command();   // {12h}, data set
+    static constexpr uint8_t kRq1 = 0x11;   // data request
+    static constexpr uint8_t kDt1 = 0x12;   // data set
+    static const Bytes& Rq1Command();   // {kRq1}
+    static const Bytes& Dt1Command();   // {kDt1}
 
     // F0 41 7F 42 12 F7.
     CVantorMessage();

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -192,6 +193,146 @@ TEST(MidiApi, OutputReportsLongMessagesDoneWhenTheDriverSaysSo)
     ASSERT_EQ(midiOutUnprepareHeader(next, &header, sizeof header), MMSYSERR_NOERROR);
     ASSERT_EQ(midiOutClose(next), MMSYSERR_NOERROR);
     EXPECT_EQ(received.size(), 4u);
+}
+
+// Several long messages in flight at once, completed in another order than they were sent: each
+// header is still held until its own completion, and a header in flight cannot be sent again.
+TEST(MidiApi, MessagesInFlightTogetherAreEachDoneByTheirOwnCompletion)
+{
+    CVirtualClock clock;
+    CVirtualMidiBackend backend;
+    backend.AddOutput("Out", nullptr);
+    backend.SetScheduler([&](DWORD delay, std::function<void()> action) { clock.After(delay, std::move(action)); });
+    CScopedMidiBackend scoped(&backend);
+    HMIDIOUT handle = nullptr;
+    ASSERT_EQ(midiOutOpen(&handle, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    char first[] = {'\xF0', '\x01', '\xF7'};
+    char second[] = {'\xF0', '\x02', '\xF7'};
+    char third[] = {'\xF0', '\x03', '\xF7'};
+    MIDIHDR headers[3]{};
+    char* data[3] = {first, second, third};
+    for (int i = 0; i < 3; ++i)
+    {
+        headers[i].lpData = data[i];
+        headers[i].dwBufferLength = 3;
+        ASSERT_EQ(midiOutPrepareHeader(handle, &headers[i], sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    }
+    const DWORD delays[3] = {40, 10, 25};
+    for (int i = 0; i < 3; ++i)
+    {
+        backend.SetDoneDelay("Out", delays[i]);
+        ASSERT_EQ(midiOutLongMsg(handle, &headers[i], sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(midiOutLongMsg(handle, &headers[0], sizeof(MIDIHDR)), MIDIERR_NOTREADY);
+    EXPECT_EQ(midiOutLongMsg(handle, &headers[2], sizeof(MIDIHDR)), MIDIERR_NOTREADY);
+
+    const auto done = [&](int i) { return (MidiHeaderFlags(&headers[i]) & MHDR_DONE) != 0; };
+    clock.Advance(10);
+    EXPECT_FALSE(done(0));
+    EXPECT_TRUE(done(1));
+    EXPECT_FALSE(done(2));
+    EXPECT_EQ(midiOutUnprepareHeader(handle, &headers[0], sizeof(MIDIHDR)), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(midiOutUnprepareHeader(handle, &headers[2], sizeof(MIDIHDR)), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(midiOutClose(handle), MIDIERR_STILLPLAYING);
+    // The header that is done goes out again while the others are still in flight.
+    backend.SetDoneDelay("Out", 5);
+    ASSERT_EQ(midiOutLongMsg(handle, &headers[1], sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    EXPECT_FALSE(done(1));
+    clock.Advance(15);
+    EXPECT_FALSE(done(0));
+    EXPECT_TRUE(done(1));
+    EXPECT_TRUE(done(2));
+    clock.Advance(15);
+    EXPECT_TRUE(done(0));
+    for (MIDIHDR& header : headers)
+    {
+        EXPECT_EQ(MidiHeaderFlags(&header) & MHDR_INQUEUE, 0u);
+        EXPECT_EQ(midiOutUnprepareHeader(handle, &header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
+}
+
+// A driver that reports its messages done from a thread of its own, as a hardware driver does,
+// while the program sends and resets: every message ends done exactly when its completion or the
+// reset says so, and none is left held. (Run under ThreadSanitizer with Q9_TSAN.)
+TEST(MidiApi, CompletionsFromTheDriversThreadRaceNothingOfTheSender)
+{
+    std::mutex mutex;
+    std::condition_variable woken;
+    std::vector<std::function<void()>> queued;
+    bool stopping = false;
+    std::thread driver([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true)
+        {
+            woken.wait(lock, [&] { return stopping || !queued.empty(); });
+            if (queued.empty())
+                return;
+            std::vector<std::function<void()>> actions;
+            actions.swap(queued);
+            lock.unlock();
+            for (auto& action : actions)
+                action();
+            lock.lock();
+        }
+    });
+    CVirtualMidiBackend backend;
+    backend.AddOutput("Out", nullptr);
+    backend.SetDoneDelay("Out", 1);
+    backend.SetScheduler([&](DWORD, std::function<void()> action) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.push_back(std::move(action));
+        }
+        woken.notify_one();
+    });
+    {
+        CScopedMidiBackend scoped(&backend);
+        HMIDIOUT handle = nullptr;
+        ASSERT_EQ(midiOutOpen(&handle, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+        char data[2][3] = {{'\xF0', '\x01', '\xF7'}, {'\xF0', '\x02', '\xF7'}};
+        MIDIHDR headers[2]{};
+        for (int i = 0; i < 2; ++i)
+        {
+            headers[i].lpData = data[i];
+            headers[i].dwBufferLength = 3;
+            ASSERT_EQ(midiOutPrepareHeader(handle, &headers[i], sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+        }
+        const auto waitUntilDone = [](MIDIHDR& header) {
+            while (!(MidiHeaderFlags(&header) & MHDR_DONE))
+                std::this_thread::yield();
+        };
+        for (int round = 0; round < 2000; ++round)
+        {
+            MIDIHDR& header = headers[round % 2];
+            ASSERT_EQ(midiOutLongMsg(handle, &header, sizeof(MIDIHDR)), MMSYSERR_NOERROR) << round;
+            if (round % 7 == 0)
+            {
+                ASSERT_EQ(midiOutReset(handle), MMSYSERR_NOERROR);
+                EXPECT_TRUE(MidiHeaderFlags(&header) & MHDR_DONE) << round;
+            }
+            // Every other message waits for the one before it, so two are often in flight.
+            if (round % 2 == 1)
+            {
+                waitUntilDone(headers[0]);
+                waitUntilDone(headers[1]);
+            }
+        }
+        waitUntilDone(headers[0]);
+        waitUntilDone(headers[1]);
+        for (MIDIHDR& header : headers)
+        {
+            EXPECT_EQ(MidiHeaderFlags(&header) & MHDR_INQUEUE, 0u);
+            EXPECT_EQ(midiOutUnprepareHeader(handle, &header, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
+        }
+        EXPECT_EQ(midiOutClose(handle), MMSYSERR_NOERROR);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    woken.notify_one();
+    driver.join();
 }
 
 TEST(MidiApi, UnpluggedDevicesLeaveTheListsAndTheirHandlesDie)

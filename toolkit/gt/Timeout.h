@@ -2,6 +2,8 @@
 // Millisecond timeouts on the platform tick counter. Tick differences are taken modulo 2^32 and
 // read as signed, so a wrap of the counter between start and now does not disturb results below
 // about 24.8 days.
+#include "platform/Clock.h"
+
 #include <cstdint>
 #include <map>
 
@@ -25,8 +27,11 @@ public:
     }
     // Milliseconds left, negative once passed. A timeout that was never started has nothing left.
     int32_t Remaining() const;
-    // The same at the tick count `now`.
-    int32_t RemainingAt(uint32_t now) const;
+    // The same at the tick count `now`. Inline: every message sent asks it.
+    int32_t RemainingAt(uint32_t now) const
+    {
+        return m_started ? TickDifference(m_start + m_duration, now) : 0;
+    }
     bool IsExpired() const { return Remaining() < 1; }
 
 private:

@@ -296,6 +296,11 @@ TEST_F(CPortTest, MessageValueShowsTheLastMessage)
     manager.ClearChanges();
     manager.Flush();
     EXPECT_TRUE(manager.GetChangeList().empty());
+    // Text written over the blanks by something else is put right by the next flush.
+    message->SetText("B0 07 64          XY");
+    manager.Flush();
+    EXPECT_EQ(message->GetText(), "B0 07 64            ");
+    EXPECT_EQ(manager.GetChangeList().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------
