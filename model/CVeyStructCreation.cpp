@@ -411,6 +411,24 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
     return true;
 }
 
+namespace
+{
+// True when the value element must be copied before it is read: it names a macro, or it is an
+// array (more than one address).
+bool NeedsOwnCopy(const CVeyElementDefinition& value)
+{
+    int addresses = 0;
+    for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
+    {
+        if (attribute.second.find('$') != std::string::npos)
+            return true;
+        if (std::string_view(attribute.first) == "address" && ++addresses > 1)
+            return true;
+    }
+    return false;
+}
+}
+
 bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type,
                                            const CVeyElementDefinition& element)
 {
@@ -420,21 +438,29 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         values->reserve(values->size() + type.GetLeafChildren().size());
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
-        CVeyElementDefinition value = valueDefinition;
-        if (!VeyResolveMacros(element.GetAttributes(), value.GetAttributes()))
-        {
-            trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
-            return false;
-        }
+        // Most value elements name no macro and have one address: they are read as the type holds
+        // them, without a copy.
+        const CVeyElementDefinition* value = &valueDefinition;
+        CVeyElementDefinition resolved;
         std::vector<std::string> extraAddresses;
-        static const CVeyElementDefinition kNoType;
-        SplitArrayAddresses(kNoType, value, extraAddresses);
         std::string baseName;
-        if (std::string* name = FindLastAttribute(value.GetAttributes(), "name"))
+        if (NeedsOwnCopy(valueDefinition))
         {
-            baseName = *name;
-            if (!extraAddresses.empty())
-                *name += "[0]";
+            resolved = valueDefinition;
+            if (!VeyResolveMacros(element.GetAttributes(), resolved.GetAttributes()))
+            {
+                trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
+                return false;
+            }
+            static const CVeyElementDefinition kNoType;
+            SplitArrayAddresses(kNoType, resolved, extraAddresses);
+            if (std::string* name = FindLastAttribute(resolved.GetAttributes(), "name"))
+            {
+                baseName = *name;
+                if (!extraAddresses.empty())
+                    *name += "[0]";
+            }
+            value = &resolved;
         }
         const std::vector<CVeyValue>* values = s.GetValues();
         if (!values)
@@ -444,15 +470,16 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         }
         const int32_t defaultAddress = values->empty() ? 0 : values->back().GetAddressRange().end;
         CVeyValue* added = s.AddValue(nullptr);
-        CVeyElementDefinition::CAttributes& attributes = value.GetAttributes();
-        if (!added->LoadDefinition(value.GetTypeName(), attributes, defaultAddress))
+        size_t unknown = 0;
+        if (!added->LoadDefinition(value->GetTypeName(), value->GetAttributes(), defaultAddress, unknown))
         {
-            trace.Printf("Unable convert child values from element definitions. : %s\n", value.GetTypeName().c_str());
+            trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
             return false;
         }
-        if (!attributes.empty())
+        if (unknown != 0)
         {
-            ReportUnknownAttributes(attributes, "Value", value.GetTypeName());
+            ReportUnknownAttributes(CVeyValue::GetUnknownAttributes(value->GetAttributes()), "Value",
+                                    value->GetTypeName());
             return false;
         }
         // The pooled record stays where it is while values are added.
@@ -465,7 +492,7 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
             if (!ParseAddressText(extraAddresses[i], begin))
             {
                 trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
-                trace.Printf("Unable convert child values from element definitions. : %s\n", value.GetTypeName().c_str());
+                trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
                 return false;
             }
             member.range = CVeyAddressRange(begin, begin + first.range.GetSize());

@@ -465,36 +465,53 @@ void CVeyValue::DumpAbsoluteNames(GT::ATextOut& out) const
 
 namespace
 {
-// Takes every attribute called `name` out of the list; the last one's value wins.
-bool TakeLast(CVeyElementDefinition::CAttributes& attributes, std::string_view name, std::string& value)
-{
-    bool found = false;
-    for (auto it = attributes.begin(); it != attributes.end();)
-    {
-        if (it->first == name)
-        {
-            value = it->second;
-            found = true;
-            it = attributes.erase(it);
-        }
-        else
-            ++it;
-    }
-    return found;
-}
-
 bool ParseAddressText(const std::string& text, int32_t& value)
 {
     GT::CBytes bytes;
     return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
+}
+
+// The attributes a value declaration takes; the others are left for the caller to report.
+bool IsValueAttribute(std::string_view key)
+{
+    return key == "name" || key == "address" || key == "size" || key == "range" || key == "default" ||
+           key == "numberTableRef";
 }
 }
 
 bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinition::CAttributes& attributes,
                                int32_t defaultAddress)
 {
+    size_t unknown = 0;
+    if (!LoadDefinition(typeName, static_cast<const CVeyElementDefinition::CAttributes&>(attributes), defaultAddress,
+                        unknown))
+        return false;
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                    [](const CVeyElementDefinition::CAttribute& a) { return IsValueAttribute(a.first); }),
+                     attributes.end());
+    return true;
+}
+
+CVeyElementDefinition::CAttributes CVeyValue::GetUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes)
+{
+    CVeyElementDefinition::CAttributes unknown;
+    for (const auto& attribute : attributes)
+        if (!IsValueAttribute(attribute.first))
+            unknown.push_back(attribute);
+    return unknown;
+}
+
+bool CVeyValue::LoadDefinition(const std::string& typeName, const CVeyElementDefinition::CAttributes& attributes,
+                               int32_t defaultAddress, size_t& unknown)
+{
     CVeyValueDefinition definition;
-    TakeLast(attributes, "name", definition.name);
+    // The last name wins; the messages below name the value by it.
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
+        if (std::string_view(it->first) == "name")
+        {
+            definition.name = it->second;
+            break;
+        }
     const char* const name = definition.name.c_str();
     definition.encoding = CVeyValueDefinition::GetEncodingCode(typeName);
     if (definition.encoding == CVeyValueDefinition::kUnknown)
@@ -508,11 +525,14 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinitio
     definition.min = isString ? 32 : 0;
     definition.max = 127;
 
-    for (auto it = attributes.begin(); it != attributes.end();)
+    unknown = 0;
+    for (const CVeyElementDefinition::CAttribute& attribute : attributes)
     {
         // Compared as views: the lengths first, without a call per name.
-        const std::string_view key = it->first;
-        const std::string& text = it->second;
+        const std::string_view key = attribute.first;
+        const std::string& text = attribute.second;
+        if (key == "name")
+            continue;
         if (key == "address")
         {
             if (!ParseAddressText(text, begin))
@@ -558,11 +578,7 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinitio
             }
         }
         else
-        {
-            ++it;
-            continue;
-        }
-        it = attributes.erase(it);
+            ++unknown;
     }
 
     // Values laid out one after another from defaults could run past what any struct can hold

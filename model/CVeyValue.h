@@ -125,6 +125,11 @@ public:
     // Recognised attributes are taken out of `attributes`; the caller reports what is left.
     bool LoadDefinition(const std::string& typeName, CVeyElementDefinition::CAttributes& attributes,
                         int32_t defaultAddress);
+    // The same without touching the list: `unknown` counts the attributes it did not take.
+    bool LoadDefinition(const std::string& typeName, const CVeyElementDefinition::CAttributes& attributes,
+                        int32_t defaultAddress, size_t& unknown);
+    // The attributes of `attributes` that a value declaration does not take, in order.
+    static CVeyElementDefinition::CAttributes GetUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes);
 
     int32_t GetSize() const { return m_definition->range.GetSize(); }
     uint8_t* GetBytes() const { return m_bytes; }
