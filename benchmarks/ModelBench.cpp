@@ -139,7 +139,7 @@ void WalkModel(benchmark::State& state)
         int64_t sum = 0;
         void Enter(CVeyStruct& s) override
         {
-            if (std::vector<CVeyValue>* values = s.GetValues())
+            if (CVeyLeafValues* values = s.GetValues())
                 for (const CVeyValue& value : *values)
                     sum += value.GetNumber();
         }
@@ -284,7 +284,7 @@ void CreateModelAgainstPlainArray(benchmark::State& state)
             std::vector<CLeafSource>* leaves;
             void Enter(CVeyStruct& s) override
             {
-                const std::vector<CVeyValue>* values = s.GetValues();
+                const CVeyLeafValues* values = s.GetValues();
                 if (!values)
                     return;
                 CLeafSource leaf;

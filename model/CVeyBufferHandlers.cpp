@@ -129,7 +129,7 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
         const size_t size = static_cast<size_t>(value->GetSize());
         for (size_t i : targets)
         {
-            std::vector<CVeyValue>* targetValues = m_structs[i].linked->GetValues();
+            CVeyLeafValues* targetValues = m_structs[i].linked->GetValues();
             if (!targetValues)
                 continue;
             const uint8_t* at = m_structs[i].first + offset;

@@ -108,7 +108,7 @@ int32_t CVeyStruct::GetChildrenEnd() const
     if (const CVeyStructList* children = GetChildStructs())
         for (const auto& child : *children)
             end = std::max(end, child->GetAddressRange().end);
-    if (const std::vector<CVeyValue>* values = GetValues())
+    if (const CVeyLeafValues* values = GetValues())
         for (const CVeyValue& value : *values)
             end = std::max(end, value.GetAddressRange().end);
     return end;
@@ -486,11 +486,7 @@ std::unique_ptr<CVeyStruct> CVeyLeafStruct::Clone() const
     {
         // The values are copied pointing into the clone's bytes already: Attach need not visit
         // them again.
-        clone->m_values.reserve(m_values.size());
-        const uint8_t* const from = m_data.data();
-        uint8_t* const to = clone->m_data.data();
-        for (const CVeyValue& value : m_values)
-            clone->m_values.emplace_back(value, clone.get(), from, to);
+        clone->m_values.AssignForCopiedLeaf(m_values, clone.get(), m_data.data(), clone->m_data.data());
         clone->m_bound = true;
         // An attached leaf's bytes may hold anything by now.
         clone->m_preparedDefaults = m_preparedDefaults && !m_attached;
@@ -561,7 +557,7 @@ void WriteNewDefaults(CVeyStruct& s, CEncodedLeaves& encoded)
     if (CVeyStructList* children = s.GetChildStructs())
         for (auto& child : *children)
             WriteNewDefaults(*child, encoded);
-    std::vector<CVeyValue>* values = s.GetValues();
+    CVeyLeafValues* values = s.GetValues();
     if (!values || s.TakePreparedDefaults())
         return;
     std::vector<uint8_t>* data = s.GetData();
@@ -585,7 +581,7 @@ void RevertStructDefaults(CVeyStruct& s)
     if (CVeyStructList* children = s.GetChildStructs())
         for (auto& child : *children)
             RevertStructDefaults(*child);
-    if (std::vector<CVeyValue>* values = s.GetValues())
+    if (CVeyLeafValues* values = s.GetValues())
         for (CVeyValue& value : *values)
             value.RevertToDefault();
 }

@@ -434,7 +434,7 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
 {
     GT::CTraceTextOut& trace = GetTraceTextOut();
     // One value per element at least: the list is not grown again and again.
-    if (std::vector<CVeyValue>* values = s.GetValues())
+    if (CVeyLeafValues* values = s.GetValues())
         values->reserve(values->size() + type.GetLeafChildren().size());
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
@@ -462,7 +462,7 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
             }
             value = &resolved;
         }
-        const std::vector<CVeyValue>* values = s.GetValues();
+        const CVeyLeafValues* values = s.GetValues();
         if (!values)
         {
             trace.Printf("Root struct or node struct can not have child values. : %s\n", type.GetTypeName().c_str());

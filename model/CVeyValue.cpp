@@ -1,6 +1,7 @@
 #include "model/CVeyValue.h"
 
 #include "model/CVeyBufferManager.h"
+#include "model/CVeyModelMemory.h"
 #include "model/CVeyStruct.h"
 #include "model/IVeyModelLinks.h"
 #include "toolkit/gt/NumberText.h"
@@ -296,7 +297,7 @@ bool CVeyValue::RefuseAttach()
     return false;
 }
 
-bool CVeyValue::SameDefinitions(const std::vector<CVeyValue>& a, const std::vector<CVeyValue>& b)
+bool CVeyValue::SameDefinitions(const CVeyLeafValues& a, const CVeyLeafValues& b)
 {
     if (a.size() != b.size())
         return false;
@@ -304,6 +305,62 @@ bool CVeyValue::SameDefinitions(const std::vector<CVeyValue>& a, const std::vect
         if (a[i].m_definition != b[i].m_definition)
             return false;
     return true;
+}
+
+// ---- CVeyLeafValues ----
+
+CVeyLeafValues& CVeyLeafValues::operator=(const CVeyLeafValues& other)
+{
+    if (this == &other)
+        return *this;
+    Release();
+    reserve(other.m_size);
+    for (const CVeyValue& value : other)
+        new (m_values + m_size++) CVeyValue(value);
+    return *this;
+}
+
+void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData,
+                                         uint8_t* data)
+{
+    Release();
+    reserve(other.m_size);
+    CVeyValue* to = m_values;
+    for (const CVeyValue *from = other.m_values, *end = from + other.m_size; from != end; ++from, ++to)
+        new (to) CVeyValue(*from, leaf, otherData, data);
+    m_size = other.m_size;
+}
+
+void CVeyLeafValues::reserve(size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    auto* grown = static_cast<CVeyValue*>(VeyModelMemory::Allocate(count * sizeof(CVeyValue)));
+    for (size_t i = 0; i < m_size; ++i)
+    {
+        new (grown + i) CVeyValue(m_values[i]);
+        m_values[i].~CVeyValue();
+    }
+    VeyModelMemory::Free(m_values);
+    m_values = grown;
+    m_capacity = count;
+}
+
+CVeyValue& CVeyLeafValues::emplace_back(const CVeyValueDefinition* definition)
+{
+    if (m_size == m_capacity)
+        reserve(m_capacity == 0 ? 1 : 2 * m_capacity);
+    return *new (m_values + m_size++) CVeyValue(definition);
+}
+
+void CVeyLeafValues::Release()
+{
+    for (size_t i = 0; i < m_size; ++i)
+        m_values[i].~CVeyValue();
+    VeyModelMemory::Free(m_values);
+    m_values = nullptr;
+    m_size = 0;
+    m_capacity = 0;
 }
 
 int CVeyValue::GetKind() const
