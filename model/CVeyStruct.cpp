@@ -475,13 +475,15 @@ bool CVeyLeafStruct::Transmit()
     return out->SendDt1(begin, m_data.data(), m_data.size());
 }
 
+CVeyLeafStruct::CVeyLeafStruct(const CVeyLeafStruct* source)
+    : m_parent(source->m_parent), m_layout(source->m_layout), m_data(source->m_data)
+{
+    m_definition = source->m_definition;
+}
+
 std::unique_ptr<CVeyStruct> CVeyLeafStruct::Clone() const
 {
-    auto clone = std::make_unique<CVeyLeafStruct>();
-    clone->m_definition = m_definition;
-    clone->m_parent = m_parent;
-    clone->m_data = m_data;
-    clone->m_layout = m_layout;
+    std::unique_ptr<CVeyLeafStruct> clone(new CVeyLeafStruct(this));
     if (m_bound)
     {
         // The values are copied pointing into the clone's bytes already: Attach need not visit

@@ -170,6 +170,8 @@ public:
     static void* operator new(size_t size) { return VeyModelMemory::Allocate(size); }
     static void operator delete(void* p) noexcept { VeyModelMemory::Free(p); }
 
+    CVeyLeafStruct() = default;
+
     int GetKind() const override { return kLeaf; }
     CVeyStruct* GetParent() const override { return m_parent; }
     bool Attach(CVeyStruct* parent) override;
@@ -198,6 +200,8 @@ public:
     void ReleaseUnattachedBytes();
 
 private:
+    // A clone's start: `source`'s record, parent, layout and bytes, no values yet.
+    explicit CVeyLeafStruct(const CVeyLeafStruct* source);
     static uint64_t NewLayout();
 
     CVeyStruct* m_parent = nullptr;

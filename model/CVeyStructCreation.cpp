@@ -75,6 +75,9 @@ struct CVeyBufferManager::CConversion
     // Bytes given to leaves before they are attached, held under the model's limit: a script of
     // huge arrays must be refused before its bytes exist.
     uint64_t preparedBytes = 0;
+    // The bytes of every leaf converted so far, as they will be once attached: counted as the
+    // leaves are made, so that the model's limit is checked without another walk of the tree.
+    uint64_t leafBytes = 0;
 };
 
 namespace
@@ -190,18 +193,6 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
         if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
             total = std::min(total + multiply(members(type, root), countType(*type)), tooMany);
     return broken ? 0 : total;
-}
-
-// The bytes the leaves below `s` (itself included) will hold once attached.
-static uint64_t CountLeafBytes(const CVeyStruct& s)
-{
-    if (s.GetKind() == CVeyStruct::kLeaf)
-        return static_cast<uint64_t>(std::max<int32_t>(s.GetAddressRange().GetSize(), 0));
-    uint64_t bytes = 0;
-    if (const CVeyStructList* children = s.GetChildStructs())
-        for (const auto& child : *children)
-            bytes += CountLeafBytes(*child);
-    return bytes;
 }
 
 void ReportUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes, const char* kindWord,
@@ -322,6 +313,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
             *name += "[0]";
     }
 
+    const uint64_t leafBytesBefore = conversion.leafBytes;
     conversion.chain.push_back(found);
     const bool converted = ConvertChildStructs(*s, type, instance, conversion);
     conversion.chain.pop_back();
@@ -342,9 +334,14 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
         return false;
     }
     if (kind == CVeyStruct::kLeaf)
+    {
+        conversion.leafBytes += static_cast<uint64_t>(std::max<int32_t>(s->GetAddressRange().GetSize(), 0));
         PrepareLeafBytes(*s, conversion.preparedBytes);
+    }
     CVeyStruct& first = *s;
     output.push_back(std::move(s));
+    // Every member is a copy of the first, leaves of the same sizes.
+    const uint64_t firstLeafBytes = conversion.leafBytes - leafBytesBefore;
 
     uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
     for (size_t i = 0; i < extraAddresses.size(); ++i)
@@ -373,6 +370,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
             trace.Printf("Unable convert struct from element definitions. : %s\n", type.GetTypeName().c_str());
             return false;
         }
+        conversion.leafBytes += firstLeafBytes;
         output.push_back(std::move(member));
     }
     return true;
@@ -544,7 +542,6 @@ bool CVeyBufferManager::CreateStructs()
         return false;
     }
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
-    uint64_t bytes = 0;
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {
         CVeyStructList converted;
@@ -554,9 +551,7 @@ bool CVeyBufferManager::CreateStructs()
                          definition.GetTypeName().c_str());
             return false;
         }
-        for (const auto& root : converted)
-            bytes += CountLeafBytes(*root);
-        if (bytes > kMaxModelBytes)
+        if (conversion.leafBytes > kMaxModelBytes)
         {
             trace.Printf("Root structs are too large: more than %llu bytes of data.\n",
                          static_cast<unsigned long long>(kMaxModelBytes));
