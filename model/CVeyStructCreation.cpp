@@ -151,13 +151,13 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
     // How many array members an instance stands for: one per address, under the type's own key.
     const auto members = [](const CVeyElementDefinition* type, const CVeyElementDefinition& instance) {
-        std::string key = "address";
+        std::string_view key = "address";
         if (const std::string* typeAddress = type ? type->FindLast("address") : nullptr)
             if (!typeAddress->empty() && (*typeAddress)[0] == '$')
-                key = typeAddress->substr(1);
+                key = std::string_view(*typeAddress).substr(1);
         uint64_t count = 0;
         for (const auto& attribute : instance.GetAttributes())
-            count += attribute.first == key;
+            count += std::string_view(attribute.first) == key;
         return std::max<uint64_t>(count, 1);
     };
     std::unordered_map<const CVeyTypeDefinition*, uint64_t> perType;

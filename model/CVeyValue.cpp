@@ -69,14 +69,25 @@ size_t CVeyValueDefinition::CHash::operator()(const CVeyValueDefinition& definit
 
 int32_t CVeyValueDefinition::GetEncodingCode(const std::string& typeName)
 {
-    static constexpr std::string_view kNames[] = {"int1x7", "int2x7", "int3x7", "int5x7",
-                                                  "int2x4", "int3x4", "int4x4", "string"};
-    if (typeName.empty())
+    const std::string_view name = typeName;
+    if (name.empty())
         return kInt1x7;
-    for (int32_t code = 0; code < 8; ++code)
-        if (std::string_view(typeName) == kNames[code])
-            return code;
-    return kUnknown;
+    // "int" <bytes> "x" <bits per byte>, told apart by its two digits: most values name one.
+    if (name.size() == 6 && name.substr(0, 3) == "int" && name[4] == 'x')
+    {
+        switch (name[3] * 256 + name[5])
+        {
+        case '1' * 256 + '7': return kInt1x7;
+        case '2' * 256 + '7': return kInt2x7;
+        case '3' * 256 + '7': return kInt3x7;
+        case '5' * 256 + '7': return kInt5x7;
+        case '2' * 256 + '4': return kInt2x4;
+        case '3' * 256 + '4': return kInt3x4;
+        case '4' * 256 + '4': return kInt4x4;
+        default: return kUnknown;
+        }
+    }
+    return name == "string" ? kString : kUnknown;
 }
 
 int32_t CVeyValueDefinition::GetEncodingSize(int32_t encoding)
@@ -182,28 +193,22 @@ namespace
 {
 
 // ParseRange for a text of digits, signs, commas and S only (no white space), as every script
-// writes it: the same two forms as there, read without scanf, which costs more than the rest of
-// a value's declaration.
+// writes it: the same forms as there ("min,max", "minS,max", each max with an optional S after
+// which anything is ignored), read in one pass without scanf, which costs more than the rest of a
+// value's declaration.
 bool ParsePlainRange(const char* at, int64_t center, int32_t& minOut, int32_t& maxOut)
 {
-    const char* const text = at;
     long a = 0, b = 0;
-    // "min,max" or "min,maxS" (anything after the S is ignored)
-    if (ReadLong(at, a) && *at == ',' && ReadLong(++at, b) && (*at == 0 || *at == 'S'))
-    {
-        minOut = Wrap(a);
-        maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
-        return true;
-    }
-    // "minS,max" or "minS,maxS"
-    at = text;
-    if (ReadLong(at, a) && at[0] == 'S' && at[1] == ',' && ReadLong(at += 2, b) && (*at == 0 || *at == 'S'))
-    {
-        minOut = Wrap(static_cast<int64_t>(Wrap(a)) + center);
-        maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
-        return true;
-    }
-    return false;
+    if (!ReadLong(at, a))
+        return false;
+    const bool minCentered = *at == 'S';
+    if (minCentered)
+        ++at;
+    if (*at != ',' || !ReadLong(++at, b) || (*at != 0 && *at != 'S'))
+        return false;
+    minOut = Wrap(static_cast<int64_t>(Wrap(a)) + (minCentered ? center : 0));
+    maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
+    return true;
 }
 }
 
