@@ -36,10 +36,16 @@ constexpr size_t RoundUp(size_t size)
     return (size + kAlign - 1) & ~(kAlign - 1);
 }
 
+// While a thread fills a block, it counts the records it hands out alone, without a locked
+// operation per record: the block's count starts at kFilling and only frees lower it. When the
+// thread moves on it adds what it handed out and takes kFilling away, which leaves the records
+// still alive.
+constexpr size_t kFilling = size_t(1) << 40;
+
 struct CBlock
 {
-    // Records in the block, plus one while a thread fills it.
-    std::atomic<size_t> users{1};
+    // kFilling less the records freed while a thread fills the block, the records alive after.
+    std::atomic<size_t> users{kFilling};
     CBlock* nextKept = nullptr;
 };
 
@@ -74,7 +80,7 @@ public:
         t_blocks = nullptr;
         t_blocksGone = true;
         if (m_filling)
-            Release(m_filling);
+            Retire(m_filling, m_handedOut);
         while (m_kept)
         {
             CBlock* block = m_kept;
@@ -88,21 +94,21 @@ public:
         const size_t needed = kHeaderSize + RoundUp(size);
         if (!m_filling || m_used + needed > kBlockSize)
             StartBlock();
-        CBlock* const block = m_filling;
-        char* const at = reinterpret_cast<char*>(block) + m_used;
+        char* const at = reinterpret_cast<char*>(m_filling) + m_used;
         m_used += needed;
-        block->users.fetch_add(1, std::memory_order_relaxed);
+        ++m_handedOut;
         Q9_UNPOISON(at, kHeaderSize);
-        new (at) CHeader{block, size};
+        new (at) CHeader{m_filling, size};
         Q9_POISON(at, kHeaderSize);
         Q9_UNPOISON(at + kHeaderSize, size);
         return at + kHeaderSize;
     }
 
-    // Called when `block`'s last record but the filling reference went: it starts over.
-    void NoteEmptied(CBlock* block)
+    // A record of `block` was freed on this thread, leaving `users`.
+    void NoteFreed(const CBlock* block, size_t users)
     {
-        if (block == m_filling)
+        // Everything handed out from the block being filled is free again: it starts over.
+        if (block == m_filling && users == kFilling - m_handedOut)
             m_used = kFirstRecord;
     }
 
@@ -119,9 +125,23 @@ public:
 
     size_t GetKeptBytes() const { return m_keptCount * kBlockSize; }
 
-    static void Release(CBlock* block);
+    // Gives up `block`, which some thread has emptied.
+    static void Recycle(CBlock* block)
+    {
+        Q9_POISON(reinterpret_cast<char*>(block) + kFirstRecord, kBlockSize - kFirstRecord);
+        if (!t_blocks || !t_blocks->Keep(block))
+            DeleteBlock(block);
+    }
 
 private:
+    // The thread stops filling `block`, from which it handed out `handedOut` records.
+    static void Retire(CBlock* block, size_t handedOut)
+    {
+        const size_t stillFilling = kFilling - handedOut;
+        if (block->users.fetch_sub(stillFilling, std::memory_order_acq_rel) == stillFilling)
+            Recycle(block);
+    }
+
     void StartBlock()
     {
         CBlock* next = m_kept;
@@ -129,7 +149,7 @@ private:
         {
             m_kept = next->nextKept;
             --m_keptCount;
-            next->users.store(1, std::memory_order_relaxed);
+            next->users.store(kFilling, std::memory_order_relaxed);
             next->nextKept = nullptr;
         }
         else
@@ -138,27 +158,26 @@ private:
             Q9_POISON(reinterpret_cast<char*>(next) + kFirstRecord, kBlockSize - kFirstRecord);
         }
         if (m_filling)
-            Release(m_filling);
+            Retire(m_filling, m_handedOut);
         m_filling = next;
         m_used = kFirstRecord;
+        m_handedOut = 0;
     }
 
     CBlock* m_filling = nullptr;
     size_t m_used = 0;
+    size_t m_handedOut = 0;
     CBlock* m_kept = nullptr;
     size_t m_keptCount = 0;
 };
 
-void CThreadBlocks::Release(CBlock* block)
+void Release(CBlock* block)
 {
-    const size_t before = block->users.fetch_sub(1, std::memory_order_acq_rel);
-    if (before == 2 && t_blocks)
-        t_blocks->NoteEmptied(block);
-    if (before != 1)
-        return;
-    Q9_POISON(reinterpret_cast<char*>(block) + kFirstRecord, kBlockSize - kFirstRecord);
-    if (!t_blocks || !t_blocks->Keep(block))
-        DeleteBlock(block);
+    const size_t users = block->users.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (users == 0)
+        CThreadBlocks::Recycle(block);
+    else if (t_blocks)
+        t_blocks->NoteFreed(block, users);
 }
 
 CThreadBlocks* ThreadBlocks()
@@ -198,7 +217,7 @@ void VeyModelMemory::Free(void* p) noexcept
         return;
     }
     Q9_POISON(at, kHeaderSize + header.size);
-    CThreadBlocks::Release(header.block);
+    Release(header.block);
 }
 
 size_t VeyModelMemory::GetKeptBytes()
