@@ -146,6 +146,8 @@ bool WriteSmfImage(CVeyDataSmfWriter& writer, const CDataSetStream& stream)
 {
     if (!writer.Begin() || !writer.BeginTrack())
         return false;
+    // As the librarian's export does, which knows its blocks before it sends them.
+    writer.Reserve(stream.ends.size(), stream.bytes.size());
     ML::Bytes message;
     size_t begin = 0;
     for (const size_t end : stream.ends)

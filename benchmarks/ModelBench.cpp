@@ -9,12 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -136,7 +139,7 @@ void WalkModel(benchmark::State& state)
         int64_t sum = 0;
         void Enter(CVeyStruct& s) override
         {
-            if (std::vector<CVeyValue>* values = s.GetValues())
+            if (CVeyLeafValues* values = s.GetValues())
                 for (const CVeyValue& value : *values)
                     sum += value.GetNumber();
         }
@@ -243,11 +246,16 @@ void CreateManyRoots(benchmark::State& state)
 
 // The model of 500,000 values (100 banks of the script above) beside filling a plain array with
 // the same records: per value its leaf, its bytes and its definition, and every leaf's bytes
-// holding the defaults. Both sides are timed from their first allocation; the script is read
-// and the last model cleared before the clock starts.
+// holding the defaults. The script is read and the last model cleared before the clock starts.
+//
+// Our model takes its memory from what the model before it gave back, so the peer it is held to
+// fills arrays it already owns: both sides write into memory that is mapped. A peer that allocates
+// its arrays afresh every round pays for the pages on top, which makes it slower and its time
+// noisy; it is reported beside (ratio_fresh_*), held to no bound.
 void CreateModelAgainstPlainArray(benchmark::State& state)
 {
     constexpr int kLargeBanks = 100;
+    constexpr double kBound = 5;
     const std::string script = MakeScript(kLargeBanks);
     struct CRecord
     {
@@ -276,7 +284,7 @@ void CreateModelAgainstPlainArray(benchmark::State& state)
             std::vector<CLeafSource>* leaves;
             void Enter(CVeyStruct& s) override
             {
-                const std::vector<CVeyValue>* values = s.GetValues();
+                const CVeyLeafValues* values = s.GetValues();
                 if (!values)
                     return;
                 CLeafSource leaf;
@@ -295,26 +303,66 @@ void CreateModelAgainstPlainArray(benchmark::State& state)
             byteCount += leaf.defaults.size();
         }
     }
+    const auto fill = [&](CRecord* records, uint8_t* bytes) {
+        size_t record = 0;
+        size_t at = 0;
+        for (const CLeafSource& leaf : leaves)
+        {
+            uint8_t* data = bytes + at;
+            std::memcpy(data, leaf.defaults.data(), leaf.defaults.size());
+            for (const auto& [definition, offset] : leaf.values)
+                records[record++] = CRecord{&leaf, data + offset, definition};
+            at += leaf.defaults.size();
+        }
+        benchmark::DoNotOptimize(records);
+        benchmark::DoNotOptimize(bytes);
+        benchmark::ClobberMemory();
+        return record == valueCount;
+    };
+    std::unique_ptr<CRecord[]> ownRecords(new CRecord[valueCount]);
+    std::unique_ptr<uint8_t[]> ownBytes(new uint8_t[byteCount]);
     const auto peer = [&] {
+        return Bench::Timed(Bench::EClock::kProcess, [&] { return fill(ownRecords.get(), ownBytes.get()); });
+    };
+    const auto freshPeer = [&] {
         return Bench::Timed(Bench::EClock::kProcess, [&] {
             std::unique_ptr<CRecord[]> records(new CRecord[valueCount]);
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[byteCount]);
-            size_t record = 0;
-            size_t at = 0;
-            for (const CLeafSource& leaf : leaves)
-            {
-                uint8_t* data = bytes.get() + at;
-                std::memcpy(data, leaf.defaults.data(), leaf.defaults.size());
-                for (const auto& [definition, offset] : leaf.values)
-                    records[record++] = CRecord{&leaf, data + offset, definition};
-                at += leaf.defaults.size();
-            }
-            benchmark::DoNotOptimize(records.get());
-            benchmark::DoNotOptimize(bytes.get());
-            return record == valueCount;
+            return fill(records.get(), bytes.get());
         });
     };
-    Bench::RunPairedRounds(state, 5, [&] { return TimedCreation(script); }, peer);
+    const auto ours = [&] { return TimedCreation(script); };
+    // One uncounted round first, as in Bench::RunPairedRounds; then each round runs both peers
+    // and ours.
+    if (freshPeer() < 0 || peer() < 0 || ours() < 0)
+    {
+        state.SkipWithError("a round failed");
+        return;
+    }
+    Bench::CRatios ratios;
+    std::vector<double> freshRatios;
+    for (auto _ : state)
+    {
+        const double freshTime = freshPeer();
+        const double peerTime = peer();
+        const double ourTime = ours();
+        if (freshTime < 0 || peerTime < 0 || ourTime < 0)
+        {
+            state.SkipWithError("a round failed");
+            return;
+        }
+        state.SetIterationTime(ourTime);
+        ratios.Add(ourTime, peerTime);
+        if (freshTime > 0)
+            freshRatios.push_back(ourTime / freshTime);
+    }
+    ratios.Report(state, kBound);
+    if (!freshRatios.empty())
+    {
+        std::sort(freshRatios.begin(), freshRatios.end());
+        state.counters["ratio_fresh_min"] = freshRatios.front();
+        state.counters["ratio_fresh_median"] = freshRatios[freshRatios.size() / 2];
+    }
     state.counters["values"] = static_cast<double>(valueCount);
     CVeyBufferManager::GetInstance().Clear();
 }

@@ -133,7 +133,7 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
         for (size_t t = 0; t < targetCount; ++t)
         {
             const size_t i = targets[t];
-            std::vector<CVeyValue>* targetValues = m_structs[i].linked->GetValues();
+            CVeyLeafValues* targetValues = m_structs[i].linked->GetValues();
             if (!targetValues)
                 continue;
             const uint8_t* at = m_structs[i].first + offset;

@@ -161,7 +161,7 @@ bool CVeyBufferManager::SetStructData(CVeyStruct* leaf, const std::vector<uint8_
     std::vector<uint8_t>* data = leaf ? leaf->GetData() : nullptr;
     if (!data || data->size() != bytes.size())
         return false;
-    std::vector<CVeyValue>& leafValues = *leaf->GetValues();
+    CVeyLeafValues& leafValues = *leaf->GetValues();
     CVeyValueList values;
     CVeyValueNumbers numbers;
     CVeyValueTexts texts;
@@ -188,7 +188,7 @@ class CRevertVisitor : public CVeyBufferOperation::IVisitor
 public:
     void Enter(CVeyStruct& s) override
     {
-        if (std::vector<CVeyValue>* values = s.GetValues())
+        if (CVeyLeafValues* values = s.GetValues())
             for (CVeyValue& value : *values)
             {
                 all.push_back(&value);
@@ -270,7 +270,7 @@ bool ReadBlocks(CVeyStruct* s, std::istream& stream, CVeyBufferHandlers& handler
         for (auto& child : *children)
             if (!ReadBlocks(child.get(), stream, handlers, manager))
                 return false;
-    if (std::vector<CVeyValue>* values = s->GetValues())
+    if (CVeyLeafValues* values = s->GetValues())
     {
         CVeyValueList list;
         list.reserve(values->size());

@@ -99,7 +99,7 @@ int32_t CVeyStruct::GetChildrenEnd() const
     if (const CVeyStructList* children = GetChildStructs())
         for (const auto& child : *children)
             end = std::max(end, child->GetAddressRange().end);
-    if (const std::vector<CVeyValue>* values = GetValues())
+    if (const CVeyLeafValues* values = GetValues())
         for (const CVeyValue& value : *values)
             end = std::max(end, value.GetAddressRange().end);
     return end;
@@ -466,22 +466,20 @@ bool CVeyLeafStruct::Transmit()
     return out->SendDt1(begin, m_data.data(), m_data.size());
 }
 
+CVeyLeafStruct::CVeyLeafStruct(const CVeyLeafStruct* source)
+    : m_parent(source->m_parent), m_layout(source->m_layout), m_data(source->m_data)
+{
+    m_definition = source->m_definition;
+}
+
 std::unique_ptr<CVeyStruct> CVeyLeafStruct::Clone() const
 {
-    auto clone = std::make_unique<CVeyLeafStruct>();
-    clone->m_definition = m_definition;
-    clone->m_parent = m_parent;
-    clone->m_data = m_data;
-    clone->m_layout = m_layout;
+    std::unique_ptr<CVeyLeafStruct> clone(new CVeyLeafStruct(this));
     if (m_bound)
     {
         // The values are copied pointing into the clone's bytes already: Attach need not visit
         // them again.
-        clone->m_values.reserve(m_values.size());
-        const uint8_t* const from = m_data.data();
-        uint8_t* const to = clone->m_data.data();
-        for (const CVeyValue& value : m_values)
-            clone->m_values.emplace_back(value, clone.get(), from, to);
+        clone->m_values.AssignForCopiedLeaf(m_values, clone.get(), m_data.data(), clone->m_data.data());
         clone->m_bound = true;
         // An attached leaf's bytes may hold anything by now.
         clone->m_preparedDefaults = m_preparedDefaults && !m_attached;
@@ -552,7 +550,7 @@ void WriteNewDefaults(CVeyStruct& s, CEncodedLeaves& encoded)
     if (CVeyStructList* children = s.GetChildStructs())
         for (auto& child : *children)
             WriteNewDefaults(*child, encoded);
-    std::vector<CVeyValue>* values = s.GetValues();
+    CVeyLeafValues* values = s.GetValues();
     if (!values || s.TakePreparedDefaults())
         return;
     std::vector<uint8_t>* data = s.GetData();
@@ -576,7 +574,7 @@ void RevertStructDefaults(CVeyStruct& s)
     if (CVeyStructList* children = s.GetChildStructs())
         for (auto& child : *children)
             RevertStructDefaults(*child);
-    if (std::vector<CVeyValue>* values = s.GetValues())
+    if (CVeyLeafValues* values = s.GetValues())
         for (CVeyValue& value : *values)
             value.RevertToDefault();
 }

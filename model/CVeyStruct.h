@@ -2,6 +2,7 @@
 // The struct tree: root structs per memory area, node structs that group structs, and leaf structs
 // that own one block of bytes and the values mapped onto it.
 #include "model/CVeyBuffer.h"
+#include "model/CVeyModelMemory.h"
 #include "model/CVeyValue.h"
 
 #include <atomic>
@@ -46,8 +47,8 @@ public:
     virtual const CVeyStructList* GetChildStructs() const { return nullptr; }
     virtual CVeyStructList* GetChildStructs() { return nullptr; }
     // The list is grown through AddValue only; its values may be changed, never their records.
-    virtual const std::vector<CVeyValue>* GetValues() const { return nullptr; }
-    virtual std::vector<CVeyValue>* GetValues() { return nullptr; }
+    virtual const CVeyLeafValues* GetValues() const { return nullptr; }
+    virtual CVeyLeafValues* GetValues() { return nullptr; }
     virtual const std::vector<uint8_t>* GetData() const { return nullptr; }
     virtual std::vector<uint8_t>* GetData() { return nullptr; }
     // `range` in the parent's coordinates (absolute for a root); `bytes` holds exactly its bytes.
@@ -178,11 +179,17 @@ private:
 class CVeyLeafStruct : public CVeyStruct
 {
 public:
+    // A model has thousands of leaves: they come from the model's blocks, as their values do.
+    static void* operator new(size_t size) { return VeyModelMemory::Allocate(size); }
+    static void operator delete(void* p) noexcept { VeyModelMemory::Free(p); }
+
+    CVeyLeafStruct() = default;
+
     int GetKind() const override { return kLeaf; }
     CVeyStruct* GetParent() const override { return m_parent; }
     bool Attach(CVeyStruct* parent) override;
-    const std::vector<CVeyValue>* GetValues() const override { return &m_values; }
-    std::vector<CVeyValue>* GetValues() override { return &m_values; }
+    const CVeyLeafValues* GetValues() const override { return &m_values; }
+    CVeyLeafValues* GetValues() override { return &m_values; }
     const std::vector<uint8_t>* GetData() const override { return &m_data; }
     std::vector<uint8_t>* GetData() override { return &m_data; }
     bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
@@ -206,6 +213,8 @@ public:
     void ReleaseUnattachedBytes();
 
 private:
+    // A clone's start: `source`'s record, parent, layout and bytes, no values yet.
+    explicit CVeyLeafStruct(const CVeyLeafStruct* source);
     static uint64_t NewLayout();
 
     CVeyStruct* m_parent = nullptr;
@@ -220,7 +229,7 @@ private:
     uint64_t m_layout = NewLayout();
     // Both are sized while the model is built and never resized after Attach: values, the change
     // list and the views keep plain pointers into them.
-    std::vector<CVeyValue> m_values;
+    CVeyLeafValues m_values;
     std::vector<uint8_t> m_data;
 };
 

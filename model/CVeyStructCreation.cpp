@@ -75,6 +75,9 @@ struct CVeyBufferManager::CConversion
     // Bytes given to leaves before they are attached, held under the model's limit: a script of
     // huge arrays must be refused before its bytes exist.
     uint64_t preparedBytes = 0;
+    // The bytes of every leaf converted so far, as they will be once attached: counted as the
+    // leaves are made, so that the model's limit is checked without another walk of the tree.
+    uint64_t leafBytes = 0;
 };
 
 namespace
@@ -148,13 +151,13 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
     // How many array members an instance stands for: one per address, under the type's own key.
     const auto members = [](const CVeyElementDefinition* type, const CVeyElementDefinition& instance) {
-        std::string key = "address";
+        std::string_view key = "address";
         if (const std::string* typeAddress = type ? type->FindLast("address") : nullptr)
             if (!typeAddress->empty() && (*typeAddress)[0] == '$')
-                key = typeAddress->substr(1);
+                key = std::string_view(*typeAddress).substr(1);
         uint64_t count = 0;
         for (const auto& attribute : instance.GetAttributes())
-            count += attribute.first == key;
+            count += std::string_view(attribute.first) == key;
         return std::max<uint64_t>(count, 1);
     };
     std::unordered_map<const CVeyTypeDefinition*, uint64_t> perType;
@@ -190,18 +193,6 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
         if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
             total = std::min(total + multiply(members(type, root), countType(*type)), tooMany);
     return broken ? 0 : total;
-}
-
-// The bytes the leaves below `s` (itself included) will hold once attached.
-static uint64_t CountLeafBytes(const CVeyStruct& s)
-{
-    if (s.GetKind() == CVeyStruct::kLeaf)
-        return static_cast<uint64_t>(std::max<int32_t>(s.GetAddressRange().GetSize(), 0));
-    uint64_t bytes = 0;
-    if (const CVeyStructList* children = s.GetChildStructs())
-        for (const auto& child : *children)
-            bytes += CountLeafBytes(*child);
-    return bytes;
 }
 
 void ReportUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes, const char* kindWord,
@@ -322,6 +313,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
             *name += "[0]";
     }
 
+    const uint64_t leafBytesBefore = conversion.leafBytes;
     conversion.chain.push_back(found);
     const bool converted = ConvertChildStructs(*s, type, instance, conversion);
     conversion.chain.pop_back();
@@ -342,9 +334,14 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
         return false;
     }
     if (kind == CVeyStruct::kLeaf)
+    {
+        conversion.leafBytes += static_cast<uint64_t>(std::max<int32_t>(s->GetAddressRange().GetSize(), 0));
         PrepareLeafBytes(*s, conversion.preparedBytes);
+    }
     CVeyStruct& first = *s;
     output.push_back(std::move(s));
+    // Every member is a copy of the first, leaves of the same sizes.
+    const uint64_t firstLeafBytes = conversion.leafBytes - leafBytesBefore;
 
     uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
     for (size_t i = 0; i < extraAddresses.size(); ++i)
@@ -373,6 +370,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
             trace.Printf("Unable convert struct from element definitions. : %s\n", type.GetTypeName().c_str());
             return false;
         }
+        conversion.leafBytes += firstLeafBytes;
         output.push_back(std::move(member));
     }
     return true;
@@ -411,32 +409,58 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
     return true;
 }
 
+namespace
+{
+// True when the value element must be copied before it is read: it names a macro, or it is an
+// array (more than one address).
+bool NeedsOwnCopy(const CVeyElementDefinition& value)
+{
+    int addresses = 0;
+    for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
+    {
+        if (attribute.second.find('$') != std::string::npos)
+            return true;
+        if (std::string_view(attribute.first) == "address" && ++addresses > 1)
+            return true;
+    }
+    return false;
+}
+}
+
 bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type,
                                            const CVeyElementDefinition& element)
 {
     GT::CTraceTextOut& trace = GetTraceTextOut();
     // One value per element at least: the list is not grown again and again.
-    if (std::vector<CVeyValue>* values = s.GetValues())
+    if (CVeyLeafValues* values = s.GetValues())
         values->reserve(values->size() + type.GetLeafChildren().size());
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
-        CVeyElementDefinition value = valueDefinition;
-        if (!VeyResolveMacros(element.GetAttributes(), value.GetAttributes()))
-        {
-            trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
-            return false;
-        }
+        // Most value elements name no macro and have one address: they are read as the type holds
+        // them, without a copy.
+        const CVeyElementDefinition* value = &valueDefinition;
+        CVeyElementDefinition resolved;
         std::vector<std::string> extraAddresses;
-        static const CVeyElementDefinition kNoType;
-        SplitArrayAddresses(kNoType, value, extraAddresses);
         std::string baseName;
-        if (std::string* name = FindLastAttribute(value.GetAttributes(), "name"))
+        if (NeedsOwnCopy(valueDefinition))
         {
-            baseName = *name;
-            if (!extraAddresses.empty())
-                *name += "[0]";
+            resolved = valueDefinition;
+            if (!VeyResolveMacros(element.GetAttributes(), resolved.GetAttributes()))
+            {
+                trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
+                return false;
+            }
+            static const CVeyElementDefinition kNoType;
+            SplitArrayAddresses(kNoType, resolved, extraAddresses);
+            if (std::string* name = FindLastAttribute(resolved.GetAttributes(), "name"))
+            {
+                baseName = *name;
+                if (!extraAddresses.empty())
+                    *name += "[0]";
+            }
+            value = &resolved;
         }
-        const std::vector<CVeyValue>* values = s.GetValues();
+        const CVeyLeafValues* values = s.GetValues();
         if (!values)
         {
             trace.Printf("Root struct or node struct can not have child values. : %s\n", type.GetTypeName().c_str());
@@ -444,15 +468,16 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         }
         const int32_t defaultAddress = values->empty() ? 0 : values->back().GetAddressRange().end;
         CVeyValue* added = s.AddValue(nullptr);
-        CVeyElementDefinition::CAttributes& attributes = value.GetAttributes();
-        if (!added->LoadDefinition(value.GetTypeName(), attributes, defaultAddress))
+        size_t unknown = 0;
+        if (!added->LoadDefinition(value->GetTypeName(), value->GetAttributes(), defaultAddress, unknown))
         {
-            trace.Printf("Unable convert child values from element definitions. : %s\n", value.GetTypeName().c_str());
+            trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
             return false;
         }
-        if (!attributes.empty())
+        if (unknown != 0)
         {
-            ReportUnknownAttributes(attributes, "Value", value.GetTypeName());
+            ReportUnknownAttributes(CVeyValue::GetUnknownAttributes(value->GetAttributes()), "Value",
+                                    value->GetTypeName());
             return false;
         }
         // The pooled record stays where it is while values are added.
@@ -465,7 +490,7 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
             if (!ParseAddressText(extraAddresses[i], begin))
             {
                 trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
-                trace.Printf("Unable convert child values from element definitions. : %s\n", value.GetTypeName().c_str());
+                trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
                 return false;
             }
             member.range = CVeyAddressRange(begin, begin + first.range.GetSize());
@@ -517,7 +542,6 @@ bool CVeyBufferManager::CreateStructs()
         return false;
     }
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
-    uint64_t bytes = 0;
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {
         CVeyStructList converted;
@@ -527,9 +551,7 @@ bool CVeyBufferManager::CreateStructs()
                          definition.GetTypeName().c_str());
             return false;
         }
-        for (const auto& root : converted)
-            bytes += CountLeafBytes(*root);
-        if (bytes > kMaxModelBytes)
+        if (conversion.leafBytes > kMaxModelBytes)
         {
             trace.Printf("Root structs are too large: more than %llu bytes of data.\n",
                          static_cast<unsigned long long>(kMaxModelBytes));

@@ -1,6 +1,7 @@
 #include "model/CVeyValue.h"
 
 #include "model/CVeyBufferManager.h"
+#include "model/CVeyModelMemory.h"
 #include "model/CVeyStruct.h"
 #include "model/IVeyModelLinks.h"
 #include "toolkit/gt/NumberText.h"
@@ -69,14 +70,25 @@ size_t CVeyValueDefinition::CHash::operator()(const CVeyValueDefinition& definit
 
 int32_t CVeyValueDefinition::GetEncodingCode(const std::string& typeName)
 {
-    static constexpr std::string_view kNames[] = {"int1x7", "int2x7", "int3x7", "int5x7",
-                                                  "int2x4", "int3x4", "int4x4", "string"};
-    if (typeName.empty())
+    const std::string_view name = typeName;
+    if (name.empty())
         return kInt1x7;
-    for (int32_t code = 0; code < 8; ++code)
-        if (std::string_view(typeName) == kNames[code])
-            return code;
-    return kUnknown;
+    // "int" <bytes> "x" <bits per byte>, told apart by its two digits: most values name one.
+    if (name.size() == 6 && name.substr(0, 3) == "int" && name[4] == 'x')
+    {
+        switch (name[3] * 256 + name[5])
+        {
+        case '1' * 256 + '7': return kInt1x7;
+        case '2' * 256 + '7': return kInt2x7;
+        case '3' * 256 + '7': return kInt3x7;
+        case '5' * 256 + '7': return kInt5x7;
+        case '2' * 256 + '4': return kInt2x4;
+        case '3' * 256 + '4': return kInt3x4;
+        case '4' * 256 + '4': return kInt4x4;
+        default: return kUnknown;
+        }
+    }
+    return name == "string" ? kString : kUnknown;
 }
 
 int32_t CVeyValueDefinition::GetEncodingSize(int32_t encoding)
@@ -182,28 +194,22 @@ namespace
 {
 
 // ParseRange for a text of digits, signs, commas and S only (no white space), as every script
-// writes it: the same two forms as there, read without scanf, which costs more than the rest of
-// a value's declaration.
+// writes it: the same forms as there ("min,max", "minS,max", each max with an optional S after
+// which anything is ignored), read in one pass without scanf, which costs more than the rest of a
+// value's declaration.
 bool ParsePlainRange(const char* at, int64_t center, int32_t& minOut, int32_t& maxOut)
 {
-    const char* const text = at;
     long a = 0, b = 0;
-    // "min,max" or "min,maxS" (anything after the S is ignored)
-    if (ReadLong(at, a) && *at == ',' && ReadLong(++at, b) && (*at == 0 || *at == 'S'))
-    {
-        minOut = Wrap(a);
-        maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
-        return true;
-    }
-    // "minS,max" or "minS,maxS"
-    at = text;
-    if (ReadLong(at, a) && at[0] == 'S' && at[1] == ',' && ReadLong(at += 2, b) && (*at == 0 || *at == 'S'))
-    {
-        minOut = Wrap(static_cast<int64_t>(Wrap(a)) + center);
-        maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
-        return true;
-    }
-    return false;
+    if (!ReadLong(at, a))
+        return false;
+    const bool minCentered = *at == 'S';
+    if (minCentered)
+        ++at;
+    if (*at != ',' || !ReadLong(++at, b) || (*at != 0 && *at != 'S'))
+        return false;
+    minOut = Wrap(static_cast<int64_t>(Wrap(a)) + (minCentered ? center : 0));
+    maxOut = Wrap(static_cast<int64_t>(Wrap(b)) + (*at == 'S' ? center : 0));
+    return true;
 }
 }
 
@@ -297,7 +303,7 @@ bool CVeyValue::RefuseAttach()
     return false;
 }
 
-bool CVeyValue::SameDefinitions(const std::vector<CVeyValue>& a, const std::vector<CVeyValue>& b)
+bool CVeyValue::SameDefinitions(const CVeyLeafValues& a, const CVeyLeafValues& b)
 {
     if (a.size() != b.size())
         return false;
@@ -305,6 +311,62 @@ bool CVeyValue::SameDefinitions(const std::vector<CVeyValue>& a, const std::vect
         if (a[i].m_definition != b[i].m_definition)
             return false;
     return true;
+}
+
+// ---- CVeyLeafValues ----
+
+CVeyLeafValues& CVeyLeafValues::operator=(const CVeyLeafValues& other)
+{
+    if (this == &other)
+        return *this;
+    Release();
+    reserve(other.m_size);
+    for (const CVeyValue& value : other)
+        new (m_values + m_size++) CVeyValue(value);
+    return *this;
+}
+
+void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData,
+                                         uint8_t* data)
+{
+    Release();
+    reserve(other.m_size);
+    CVeyValue* to = m_values;
+    for (const CVeyValue *from = other.m_values, *end = from + other.m_size; from != end; ++from, ++to)
+        new (to) CVeyValue(*from, leaf, otherData, data);
+    m_size = other.m_size;
+}
+
+void CVeyLeafValues::reserve(size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    auto* grown = static_cast<CVeyValue*>(VeyModelMemory::Allocate(count * sizeof(CVeyValue)));
+    for (size_t i = 0; i < m_size; ++i)
+    {
+        new (grown + i) CVeyValue(m_values[i]);
+        m_values[i].~CVeyValue();
+    }
+    VeyModelMemory::Free(m_values);
+    m_values = grown;
+    m_capacity = count;
+}
+
+CVeyValue& CVeyLeafValues::emplace_back(const CVeyValueDefinition* definition)
+{
+    if (m_size == m_capacity)
+        reserve(m_capacity == 0 ? 1 : 2 * m_capacity);
+    return *new (m_values + m_size++) CVeyValue(definition);
+}
+
+void CVeyLeafValues::Release()
+{
+    for (size_t i = 0; i < m_size; ++i)
+        m_values[i].~CVeyValue();
+    VeyModelMemory::Free(m_values);
+    m_values = nullptr;
+    m_size = 0;
+    m_capacity = 0;
 }
 
 int CVeyValue::GetKind() const
@@ -474,36 +536,53 @@ void CVeyValue::DumpAbsoluteNames(GT::ATextOut& out) const
 
 namespace
 {
-// Takes every attribute called `name` out of the list; the last one's value wins.
-bool TakeLast(CVeyElementDefinition::CAttributes& attributes, std::string_view name, std::string& value)
-{
-    bool found = false;
-    for (auto it = attributes.begin(); it != attributes.end();)
-    {
-        if (it->first == name)
-        {
-            value = it->second;
-            found = true;
-            it = attributes.erase(it);
-        }
-        else
-            ++it;
-    }
-    return found;
-}
-
 bool ParseAddressText(const std::string& text, int32_t& value)
 {
     GT::CBytes bytes;
     return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
+}
+
+// The attributes a value declaration takes; the others are left for the caller to report.
+bool IsValueAttribute(std::string_view key)
+{
+    return key == "name" || key == "address" || key == "size" || key == "range" || key == "default" ||
+           key == "numberTableRef";
 }
 }
 
 bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinition::CAttributes& attributes,
                                int32_t defaultAddress)
 {
+    size_t unknown = 0;
+    if (!LoadDefinition(typeName, static_cast<const CVeyElementDefinition::CAttributes&>(attributes), defaultAddress,
+                        unknown))
+        return false;
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                    [](const CVeyElementDefinition::CAttribute& a) { return IsValueAttribute(a.first); }),
+                     attributes.end());
+    return true;
+}
+
+CVeyElementDefinition::CAttributes CVeyValue::GetUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes)
+{
+    CVeyElementDefinition::CAttributes unknown;
+    for (const auto& attribute : attributes)
+        if (!IsValueAttribute(attribute.first))
+            unknown.push_back(attribute);
+    return unknown;
+}
+
+bool CVeyValue::LoadDefinition(const std::string& typeName, const CVeyElementDefinition::CAttributes& attributes,
+                               int32_t defaultAddress, size_t& unknown)
+{
     CVeyValueDefinition definition;
-    TakeLast(attributes, "name", definition.name);
+    // The last name wins; the messages below name the value by it.
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
+        if (std::string_view(it->first) == "name")
+        {
+            definition.name = it->second;
+            break;
+        }
     const char* const name = definition.name.c_str();
     definition.encoding = CVeyValueDefinition::GetEncodingCode(typeName);
     if (definition.encoding == CVeyValueDefinition::kUnknown)
@@ -517,11 +596,14 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinitio
     definition.min = isString ? 32 : 0;
     definition.max = 127;
 
-    for (auto it = attributes.begin(); it != attributes.end();)
+    unknown = 0;
+    for (const CVeyElementDefinition::CAttribute& attribute : attributes)
     {
         // Compared as views: the lengths first, without a call per name.
-        const std::string_view key = it->first;
-        const std::string& text = it->second;
+        const std::string_view key = attribute.first;
+        const std::string& text = attribute.second;
+        if (key == "name")
+            continue;
         if (key == "address")
         {
             if (!ParseAddressText(text, begin))
@@ -567,11 +649,7 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, CVeyElementDefinitio
             }
         }
         else
-        {
-            ++it;
-            continue;
-        }
-        it = attributes.erase(it);
+            ++unknown;
     }
 
     // Values laid out one after another from defaults could run past what any struct can hold

@@ -10,6 +10,8 @@
 #include <vector>
 
 class IVeyNumberTable;
+class CVeyLeafValues;
+class CVeyStruct;
 
 // Shared, pooled by the buffer manager: one record per distinct combination of all fields.
 class CVeyValueDefinition
@@ -98,7 +100,7 @@ public:
         return true;
     }
     // True when both lists hold values of the same records, in the same order.
-    static bool SameDefinitions(const std::vector<CVeyValue>& a, const std::vector<CVeyValue>& b);
+    static bool SameDefinitions(const CVeyLeafValues& a, const CVeyLeafValues& b);
     void DumpContents(GT::ATextOut& out) const override;
     void DumpAbsoluteNames(GT::ATextOut& out) const override;
 
@@ -125,6 +127,11 @@ public:
     // Recognised attributes are taken out of `attributes`; the caller reports what is left.
     bool LoadDefinition(const std::string& typeName, CVeyElementDefinition::CAttributes& attributes,
                         int32_t defaultAddress);
+    // The same without touching the list: `unknown` counts the attributes it did not take.
+    bool LoadDefinition(const std::string& typeName, const CVeyElementDefinition::CAttributes& attributes,
+                        int32_t defaultAddress, size_t& unknown);
+    // The attributes of `attributes` that a value declaration does not take, in order.
+    static CVeyElementDefinition::CAttributes GetUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes);
 
     int32_t GetSize() const { return m_definition->range.GetSize(); }
     uint8_t* GetBytes() const { return m_bytes; }
@@ -140,4 +147,46 @@ private:
     CVeyStruct* m_parent = nullptr;
     uint8_t* m_bytes = nullptr;
     const CVeyValueDefinition* m_definition;
+};
+
+// The values of one leaf, in one run of records from the model's blocks (CVeyModelMemory.h). The
+// list is filled while its leaf is built and then stays where it is: values, the change list and
+// the views keep plain pointers into it.
+class CVeyLeafValues
+{
+public:
+    CVeyLeafValues() = default;
+    CVeyLeafValues(const CVeyLeafValues& other) { *this = other; }
+    CVeyLeafValues& operator=(const CVeyLeafValues& other);
+    ~CVeyLeafValues() { Release(); }
+
+    CVeyValue* begin() { return m_values; }
+    CVeyValue* end() { return m_values + m_size; }
+    const CVeyValue* begin() const { return m_values; }
+    const CVeyValue* end() const { return m_values + m_size; }
+    CVeyValue* data() { return m_values; }
+    const CVeyValue* data() const { return m_values; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    CVeyValue& operator[](size_t i) { return m_values[i]; }
+    const CVeyValue& operator[](size_t i) const { return m_values[i]; }
+    CVeyValue& front() { return m_values[0]; }
+    const CVeyValue& front() const { return m_values[0]; }
+    CVeyValue& back() { return m_values[m_size - 1]; }
+    const CVeyValue& back() const { return m_values[m_size - 1]; }
+
+    // Room for `count` values in all; the values move when it grows.
+    void reserve(size_t count);
+    CVeyValue& emplace_back(const CVeyValueDefinition* definition);
+    // Replaces the list by `other`'s values made for another leaf, whose bytes `data` are a copy
+    // of `otherData`, the bytes `other`'s values point into: in one pass, as a model is mostly
+    // copies of a few leaves.
+    void AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData, uint8_t* data);
+
+private:
+    void Release();
+
+    CVeyValue* m_values = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
 };

@@ -56,7 +56,7 @@ public:
             if (!data || *data == bytes)
                 continue;
             *data = bytes;
-            if (std::vector<CVeyValue>* values = leaf->GetValues())
+            if (CVeyLeafValues* values = leaf->GetValues())
                 for (CVeyValue& value : *values)
                     buffers.MarkChanged(&value);
         }

@@ -9,6 +9,7 @@
 #include "midi/ml/CVantorMessage.h"
 #include "toolkit/ul/Cursor.h"
 
+#include <algorithm>
 #include <ostream>
 
 ETransferResult CWriter::SendBlocks(int area, const std::vector<int>& indices, const CParameterArray& patches,
@@ -79,6 +80,17 @@ bool CWriter::ExportSmf(std::ostream& out, int area, const std::vector<int>& ind
     // The device ID of the file's messages is the output port's.
     if (!GetMidiOut() || !m_smf.Begin() || !m_smf.BeginTrack())
         return false;
+    // Room for every block of every listed patch at its full size: the image is made once.
+    size_t blocks = 0;
+    size_t blockBytes = 0;
+    for (int part = 0; part < CPatch::kPartCount; ++part)
+        if (const CPatch::CPartLayout* layout = CPatch::GetPartLayout(part))
+        {
+            blocks += static_cast<size_t>(std::max(layout->blockCount, 0));
+            blockBytes += static_cast<size_t>(std::max(layout->blockCount, 0)) * static_cast<size_t>(std::max(layout->blockSize, 0));
+        }
+    const size_t frame = MakeDataSet(std::vector<uint8_t>(4), {}).size();
+    m_smf.Reserve(blocks * indices.size(), (blockBytes + blocks * frame) * indices.size());
     // The file writer spaces the events itself: 0 before the first, then each message's wire
     // time and the instrument's pause after the one before.
     const ETransferResult result =

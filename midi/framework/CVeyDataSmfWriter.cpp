@@ -18,6 +18,21 @@ bool CVeyDataSmfWriter::Send(const std::vector<uint8_t>& bytes)
     return true;
 }
 
+void CVeyDataSmfWriter::Reserve(size_t messages, size_t messageBytes)
+{
+    // An export of every patch an instrument holds makes a few megabytes.
+    constexpr size_t kLargestReserve = 64u << 20;
+    // Each event: its delta and count, at most kMaxVariableLengthBytes each, and the message
+    // without its F0; then the end-of-track event.
+    constexpr size_t kEventHead = 2 * kMaxVariableLengthBytes;
+    constexpr size_t kEndOfTrack = 4;
+    if (messages > kLargestReserve / kEventHead || messageBytes > kLargestReserve)
+        return;
+    const size_t bytes = kHeaderSize + kTrackHeaderSize + messages * kEventHead + messageBytes + kEndOfTrack;
+    if (bytes <= kLargestReserve)
+        m_image.reserve(bytes);
+}
+
 size_t CVeyDataSmfWriter::Write(size_t offset, const uint8_t* bytes, size_t count)
 {
     // Events are appended; only the headers are written again over bytes already there.

@@ -19,6 +19,11 @@ public:
     // gives false.
     bool Send(const std::vector<uint8_t>& bytes) override;
 
+    // Room in the image for `messages` messages of `messageBytes` bytes in all (F0 to F7), so
+    // that a large export does not copy its image again and again as it grows. More or fewer may
+    // follow; an estimate past what any export makes reserves nothing.
+    void Reserve(size_t messages, size_t messageBytes);
+
     // The file so far; complete after End.
     const ML::Bytes& GetImage() const { return m_image; }
 

@@ -71,7 +71,7 @@ TEST_F(StructCreationTest, ArraysOfStructsAndValuesAreNamedByIndex)
     EXPECT_EQ(Absolute("r.many[0]"), CVeyAddressRange(0x10, 0x18));
     EXPECT_EQ(Absolute("r.many[1]"), CVeyAddressRange(0x20, 0x28));
     EXPECT_EQ(Absolute("r.many[2]"), CVeyAddressRange(0x80, 0x88));
-    const std::vector<CVeyValue>& values = *manager.FindStructOrNull("r.many[2]")->GetValues();
+    const CVeyLeafValues& values = *manager.FindStructOrNull("r.many[2]")->GetValues();
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].GetName(), "v[0]");
     EXPECT_EQ(values[1].GetName(), "v[1]");

@@ -150,6 +150,27 @@ TEST_F(ValueTest, ValueCountOfAFullWidthRangeDoesNotOverflow)
     EXPECT_EQ(d.IndexToValue(0), INT32_MIN);
 }
 
+TEST_F(ValueTest, TypeNamesGiveTheirEncodingAndNearMissesNone)
+{
+    using D = CVeyValueDefinition;
+    const struct
+    {
+        const char* name;
+        int32_t encoding;
+    } cases[] = {
+        {"", D::kInt1x7}, {"int1x7", D::kInt1x7}, {"int2x7", D::kInt2x7}, {"int3x7", D::kInt3x7},
+        {"int5x7", D::kInt5x7}, {"int2x4", D::kInt2x4}, {"int3x4", D::kInt3x4}, {"int4x4", D::kInt4x4},
+        {"string", D::kString}, {"int4x7", D::kUnknown}, {"int1x4", D::kUnknown}, {"int1y7", D::kUnknown},
+        {"Int1x7", D::kUnknown}, {"int1x7 ", D::kUnknown}, {"int10x7", D::kUnknown}, {"strings", D::kUnknown},
+        {"array", D::kUnknown},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(D::GetEncodingCode(c.name), c.encoding);
+    }
+}
+
 TEST_F(ValueTest, ParseNumberAndRangeReadTheScriptForms)
 {
     using D = CVeyValueDefinition;

@@ -374,7 +374,7 @@ void CollectShownValues(const CVeyPanel& panel, std::set<const CVeyValue*>& show
 
 void ForEachValue(CVeyStruct& s, const std::function<void(CVeyValue&)>& visit)
 {
-    if (std::vector<CVeyValue>* values = s.GetValues())
+    if (CVeyLeafValues* values = s.GetValues())
         for (CVeyValue& value : *values)
             visit(value);
     if (CVeyStructList* children = s.GetChildStructs())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace
@@ -48,6 +49,23 @@ TEST(DataSmfWriter, EveryExportStartsAtDeltaZero)
     Export(writer, {Hex(kFirst), Hex(kSecond), Hex(kSecond), Hex(kFirst)});
     writer.Send(Hex(kFirst));
     EXPECT_EQ(ToHex(Export(writer, {Hex(kFirst), Hex(kSecond)})), ToHex(GoldenFile("two-data-sets.mid")));
+}
+
+TEST(DataSmfWriter, AReservedImageTakesTheWholeFileWhereItIs)
+{
+    CVeyDataSmfWriter writer;
+    writer.Reserve(2, 2 * 15);
+    ASSERT_TRUE(writer.Begin());
+    const uint8_t* reserved = writer.GetImage().data();
+    ASSERT_NE(reserved, nullptr);
+    EXPECT_EQ(ToHex(Export(writer, {Hex(kFirst), Hex(kSecond)})), ToHex(GoldenFile("two-data-sets.mid")));
+    EXPECT_EQ(writer.GetImage().data(), reserved) << "the image was moved while it grew";
+
+    // An estimate no export could reach (or one that would overflow) is ignored, not allocated.
+    CVeyDataSmfWriter other;
+    other.Reserve(SIZE_MAX, SIZE_MAX);
+    other.Reserve(1, size_t(1) << 40);
+    EXPECT_EQ(ToHex(Export(other, {Hex(kFirst), Hex(kSecond)})), ToHex(GoldenFile("two-data-sets.mid")));
 }
 
 TEST(DataSmfWriter, OnlyValidSysexBecomesAnEvent)
