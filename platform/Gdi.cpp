@@ -1166,7 +1166,7 @@ CPaintDC::CPaintDC(CWnd* window) : m_rcPaint{0, 0, 0, 0}
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->painting)
         return;
-    d->windowBuffer = &w->backBuffer;
+    d->windowBuffer = w->paintSurface.isNull() ? &w->backBuffer : &w->paintSurface;
     d->hasSystemClip = true;
     d->systemClip = w->paintRegion;
     const QRect box = w->paintRegion.boundingRect();
@@ -1188,7 +1188,7 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->widget)
         return;
-    PlatformDetail::FitBackBuffer(*w, *w->widget, false);
+    PlatformDetail::CatchUpBackBuffer(*w, *w->widget, false);
     d->windowBuffer = &w->backBuffer;
 }
 

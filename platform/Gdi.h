@@ -324,7 +324,8 @@ protected:
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-// Draws into a window's back buffer from OnPaint, clipped to the region being painted.
+// Draws into a window's back buffer from OnPaint, clipped to the region being painted; into the
+// window's surface itself when the window's paint covers that region (PaintCoversUpdateRegion).
 class CPaintDC : public CDC
 {
 public:
