@@ -18,6 +18,22 @@ struct CSourceDC
 };
 }
 
+namespace
+{
+bool AllOpaque(const CBitmap& bitmap)
+{
+    const CSize pixels = bitmap.GetPixelSize();
+    for (int y = 0; y < pixels.cy; ++y)
+    {
+        const uint32_t* row = bitmap.GetRow(y);
+        for (int x = 0; x < pixels.cx; ++x)
+            if ((row[x] >> 24) != 0xFF)
+                return false;
+    }
+    return true;
+}
+}
+
 CPicture::CPicture(bool ownResampling) : m_ownResampling(ownResampling)
 {
     m_source.CreateCompatibleDC(nullptr);
@@ -160,7 +176,9 @@ bool CPicture::Load(const std::string& path)
         return false;
     Clear();
     m_bitmap.CopyFrom(loaded);
-    m_hasAlpha = alpha;
+    // A file with an alpha channel whose pixels are all opaque draws as a copy, which gives the
+    // same pixels as blending them would, and lets what it covers go unread.
+    m_hasAlpha = alpha && !AllOpaque(m_bitmap);
     return true;
 }
 
@@ -225,5 +243,19 @@ bool CStatePicture::DrawState(CDC* dc, CPoint dest, int32_t state)
         return m_picture->Draw(dc, dest, size, source);
     const CPoint mask = m_horizontal ? CPoint(source.x, size.cy) : CPoint(size.cx, source.y);
     return m_picture->DrawMasked(dc, dest, size, source, mask);
+}
+
+bool CStatePicture::GetOpaqueStateRect(CPoint dest, int32_t state, CRect& rect) const
+{
+    const CSize size = GetStateSize();
+    if (m_twoRows || !m_picture->IsOpaque() || size.cx < 1 || size.cy < 1 || state < 0)
+        return false;
+    // The frame must lie inside the picture: a blit leaves what falls outside its source alone.
+    const CSize whole = m_picture->GetSize();
+    const int64_t along = static_cast<int64_t>(state) * (m_horizontal ? size.cx : size.cy);
+    if (along + (m_horizontal ? size.cx : size.cy) > (m_horizontal ? whole.cx : whole.cy))
+        return false;
+    rect = CRect(dest, size);
+    return true;
 }
 }
