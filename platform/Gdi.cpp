@@ -80,6 +80,14 @@ int MapCoordinate(int d, int dSize, int sSize)
     return static_cast<int>(static_cast<int64_t>(d) * sSize / dSize);
 }
 
+// Where two rectangles meet, empty when they do not: QRect's operator& without its library call
+// and normalising, for the rectangles (never flipped) that each blit meets several times.
+QRect Meet(const QRect& a, const QRect& b)
+{
+    return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                 QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+
 // Calls `rect(r)` for each rectangle `r` of `pixelArea` (in the target's device pixels) that the
 // clip of `dc` lets through on `target`, none of them empty. A clip of one rectangle, the common
 // case of a paint, is met without building a region.
@@ -95,7 +103,7 @@ void ForEachPixelRect(const CDC::Impl& dc, const QImage& target, const QRect& pi
             rect(r);
         return;
     }
-    const QRect visible = pixelArea & clip;
+    const QRect visible = Meet(pixelArea, clip);
     if (!visible.isEmpty())
         rect(visible);
 }
@@ -535,15 +543,23 @@ QRegion CDC::Impl::EffectiveClip() const
 
 bool CDC::Impl::SimplePixelClip(const QImage& target, QRect& pixels) const
 {
-    if ((hasSystemClip && systemClip.rectCount() > 1) || (state.hasClip && state.clip.rectCount() > 1))
-        return false;
-    QRect clip(QPoint(0, 0), LogicalSize(target));
-    if (hasSystemClip)
-        clip &= systemClip.boundingRect();
-    if (state.hasClip)
-        clip &= state.clip.boundingRect();
-    pixels = clip.isEmpty() ? QRect() : PixelsFromLogical(clip, target.devicePixelRatio()) & target.rect();
-    return true;
+    SSimpleClip& cache = simpleClip;
+    const qreal ratio = target.devicePixelRatio();
+    if (!cache.known || cache.size != target.size() || cache.ratio != ratio)
+    {
+        cache = SSimpleClip{true, target.size(), ratio, false, QRect()};
+        if ((hasSystemClip && systemClip.rectCount() > 1) || (state.hasClip && state.clip.rectCount() > 1))
+            return false;
+        QRect clip(QPoint(0, 0), LogicalSize(target));
+        if (hasSystemClip)
+            clip &= systemClip.boundingRect();
+        if (state.hasClip)
+            clip &= state.clip.boundingRect();
+        cache.simple = true;
+        cache.pixels = clip.isEmpty() ? QRect() : PixelsFromLogical(clip, ratio) & target.rect();
+    }
+    pixels = cache.pixels;
+    return cache.simple;
 }
 
 QRegion CDC::Impl::PixelClip() const
@@ -620,6 +636,7 @@ BOOL CDC::RestoreDC(int saved)
         return FALSE;
     d->state = d->saved[static_cast<size_t>(index)];
     d->saved.resize(static_cast<size_t>(index));
+    d->ClipChanged();
     return TRUE;
 }
 
@@ -633,6 +650,7 @@ int CDC::IntersectClipRect(const RECT& rect)
         d->state.hasClip = true;
     }
     d->state.clip &= QRegion(r.isValid() ? r : QRect());
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -647,6 +665,7 @@ int CDC::ExcludeClipRect(const RECT& rect)
     const QRect r = QRectFrom(rect).translated(d->state.origin);
     if (r.isValid())
         d->state.clip -= QRegion(r);
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -663,6 +682,7 @@ int CDC::SelectClipRect(const RECT* rect)
         d->state.hasClip = true;
         d->state.clip = r.isValid() ? QRegion(r) : QRegion();
     }
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -737,7 +757,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         const uchar* const sourceBits = image.constBits();
         const qsizetype sourceBytesPerLine = image.bytesPerLine();
         ForEachPixelRect(*d, *target, area.destination, [&](const QRect& clipped) {
-            const QRect r = clipped & inSource;
+            const QRect r = Meet(clipped, inSource);
             if (r.isEmpty())
                 return;
             const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
@@ -1169,6 +1189,7 @@ CPaintDC::CPaintDC(CWnd* window) : m_rcPaint{0, 0, 0, 0}
     d->windowBuffer = w->paintSurface.isNull() ? &w->backBuffer : &w->paintSurface;
     d->hasSystemClip = true;
     d->systemClip = w->paintRegion;
+    d->ClipChanged();
     const QRect box = w->paintRegion.boundingRect();
     m_rcPaint = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
 }
