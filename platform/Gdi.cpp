@@ -360,6 +360,8 @@ BOOL CBitmap::CopyFrom(const CBitmap& other)
     return d->image.isNull() == other.d->image.isNull();
 }
 
+void CBitmap::Swap(CBitmap& other) { d->image.swap(other.d->image); }
+
 void CBitmap::DeleteObject() { d->image = QImage(); }
 bool CBitmap::IsNull() const { return d->image.isNull(); }
 
@@ -390,43 +392,51 @@ BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
 {
     QImageReader reader(QString::fromLocal8Bit(path ? path : ""));
     reader.setDecideFormatFromContent(true);
-    QImage loaded = reader.read();
-    if (loaded.isNull() || loaded.width() > kMaxBitmapSide || loaded.height() > kMaxBitmapSide)
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
         return FALSE;
-    const bool alpha = loaded.hasAlphaChannel();
-    const QImage straight = loaded.convertToFormat(QImage::Format_ARGB32);
-    const int width = straight.width();
-    const int height = straight.height();
-    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    // The pixels are turned into premultiplied ARGB where they were read, without another image
+    // (a window's picture is megabytes): converted in place to straight ARGB, or to RGB for a
+    // file without alpha.
+    const bool alphaChannel = image.hasAlphaChannel();
+    image.convertTo(alphaChannel ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
         return FALSE;
-    // Premultiply by integer division, as the alpha-blending draw expects, straight into the
-    // result's rows; opaque and fully transparent pixels, most of a picture, need no division.
+    const int width = image.width();
+    const int height = image.height();
+    bool translucent = false;
     for (int y = 0; y < height; ++y)
     {
-        const auto* from = reinterpret_cast<const uint32_t*>(straight.constScanLine(y));
-        auto* to = reinterpret_cast<uint32_t*>(result.scanLine(y));
-        if (!alpha)
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        if (!alphaChannel)
         {
-            std::memcpy(to, from, static_cast<size_t>(width) * 4);
+            // Opaque, whatever the reader left in the alpha byte.
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
             continue;
         }
+        // Premultiply by integer division, as the alpha-blending draw expects; opaque and fully
+        // transparent pixels, most of a picture, need no division.
         for (int x = 0; x < width; ++x)
         {
-            const uint32_t p = from[x];
+            const uint32_t p = row[x];
             const uint32_t a = p >> 24;
             if (a == 255)
-                to[x] = p;
-            else if (a == 0)
-                to[x] = 0;
+                continue;
+            translucent = true;
+            if (a == 0)
+                row[x] = 0;
             else
-                to[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
-                        ((p & 0xFF) * a / 255);
+                row[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                         ((p & 0xFF) * a / 255);
         }
     }
-    d->image = result;
+    if (!image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        return FALSE;
+    image.setDevicePixelRatio(1.0);
+    d->image = image;
     if (hasAlpha)
-        *hasAlpha = alpha;
+        *hasAlpha = translucent;
     return TRUE;
 }
 

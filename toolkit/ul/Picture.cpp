@@ -18,22 +18,6 @@ struct CSourceDC
 };
 }
 
-namespace
-{
-bool AllOpaque(const CBitmap& bitmap)
-{
-    const CSize pixels = bitmap.GetPixelSize();
-    for (int y = 0; y < pixels.cy; ++y)
-    {
-        const uint32_t* row = bitmap.GetRow(y);
-        for (int x = 0; x < pixels.cx; ++x)
-            if ((row[x] >> 24) != 0xFF)
-                return false;
-    }
-    return true;
-}
-}
-
 CPicture::CPicture(bool ownResampling) : m_ownResampling(ownResampling)
 {
     m_source.CreateCompatibleDC(nullptr);
@@ -175,10 +159,10 @@ bool CPicture::Load(const std::string& path)
     if (!loaded.LoadPicture(path.c_str(), GetScreenDevicePixelRatio(), &alpha))
         return false;
     Clear();
-    m_bitmap.CopyFrom(loaded);
-    // A file with an alpha channel whose pixels are all opaque draws as a copy, which gives the
-    // same pixels as blending them would, and lets what it covers go unread.
-    m_hasAlpha = alpha && !AllOpaque(m_bitmap);
+    m_bitmap.Swap(loaded);
+    // A picture whose pixels are all opaque, though its file has an alpha channel, draws as a
+    // copy: the same pixels as blending would give, and what it covers goes unread.
+    m_hasAlpha = alpha;
     return true;
 }
 
