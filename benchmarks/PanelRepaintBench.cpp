@@ -1,9 +1,11 @@
-// A root panel of 500 knobs repainted through its real window: the window's back buffer, the
-// panel's background and every knob drawn by its control, and the copy to the widget, beside a
-// plain Qt widget that draws the same background and the same 500 frames straight into its
-// backing store. Both are repainted at once by the toolkit (QWidget::repaint underneath), one
+// A root panel of 500 knobs repainted through its real window: the window's paint (straight onto
+// the widget's surface, as the panel's opaque background covers the window; otherwise through
+// the back buffer and a copy), the panel's background and every knob drawn by its control,
+// beside a plain Qt widget that draws the same background and the same 500 frames straight into
+// its backing store. Both are repainted at once by the toolkit (QWidget::repaint underneath), one
 // after the other in each round; the processor time of each is paired (ratio_*, bound 1.2).
-// The peer is a benchmark-only widget and includes Qt directly.
+// Before the rounds both must show the same picture. The peer is a benchmark-only widget and
+// includes Qt directly.
 #include "editor/CResourceFactory.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyResourceManager.h"
@@ -12,6 +14,7 @@
 #include "model/VeyManagers.h"
 #include "platform/GuiBootstrap.h"
 #include "platform/Messages.h"
+#include "platform/UiDriver.h"
 #include "tests/support/TempDir.h"
 #include "ui/controls/CVeyStateBitmap.h"
 #include "ui/panels/CPanelWindow.h"
@@ -108,6 +111,16 @@ private:
     QImage m_strip;
 };
 
+// Both sides must show the same picture, or the pairing would compare different work.
+bool ShowTheSamePicture(CWnd& window, QWidget& peer, const std::string& file)
+{
+    if (!UiDriver::SaveWindowPicture(window, file))
+        return false;
+    const QImage ours = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    const QImage theirs = peer.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return !ours.isNull() && ours == theirs;
+}
+
 void PumpMessages()
 {
     while (PumpAllMessages())
@@ -144,6 +157,8 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
     PumpMessages();
     if (!window)
         state.SkipWithError("the panel could not be opened");
+    else if (!ShowTheSamePicture(*window, peer, folder.File("ours.png")))
+        state.SkipWithError("the panel's window and the peer show different pictures");
     else
     {
         window->UpdateWindow();

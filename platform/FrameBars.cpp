@@ -648,6 +648,7 @@ struct CWindowMenuBar::Impl
         w->clientTop = top;
         w->clientBottom = bottom;
         w->backBuffer = QImage();
+        w->backBufferBehind = false;
         // A maximised window keeps its size: the client area gives and takes the room.
         if (!widget->isMaximized() && !widget->isFullScreen())
             widget->resize(widget->width(), widget->height() + change);

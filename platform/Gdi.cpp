@@ -80,6 +80,14 @@ int MapCoordinate(int d, int dSize, int sSize)
     return static_cast<int>(static_cast<int64_t>(d) * sSize / dSize);
 }
 
+// Where two rectangles meet, empty when they do not: QRect's operator& without its library call
+// and normalising, for the rectangles (never flipped) that each blit meets several times.
+QRect Meet(const QRect& a, const QRect& b)
+{
+    return QRect(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                 QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+}
+
 // Calls `rect(r)` for each rectangle `r` of `pixelArea` (in the target's device pixels) that the
 // clip of `dc` lets through on `target`, none of them empty. A clip of one rectangle, the common
 // case of a paint, is met without building a region.
@@ -95,7 +103,7 @@ void ForEachPixelRect(const CDC::Impl& dc, const QImage& target, const QRect& pi
             rect(r);
         return;
     }
-    const QRect visible = pixelArea & clip;
+    const QRect visible = Meet(pixelArea, clip);
     if (!visible.isEmpty())
         rect(visible);
 }
@@ -352,6 +360,8 @@ BOOL CBitmap::CopyFrom(const CBitmap& other)
     return d->image.isNull() == other.d->image.isNull();
 }
 
+void CBitmap::Swap(CBitmap& other) { d->image.swap(other.d->image); }
+
 void CBitmap::DeleteObject() { d->image = QImage(); }
 bool CBitmap::IsNull() const { return d->image.isNull(); }
 
@@ -382,43 +392,51 @@ BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
 {
     QImageReader reader(QString::fromLocal8Bit(path ? path : ""));
     reader.setDecideFormatFromContent(true);
-    QImage loaded = reader.read();
-    if (loaded.isNull() || loaded.width() > kMaxBitmapSide || loaded.height() > kMaxBitmapSide)
+    QImage image = reader.read();
+    if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
         return FALSE;
-    const bool alpha = loaded.hasAlphaChannel();
-    const QImage straight = loaded.convertToFormat(QImage::Format_ARGB32);
-    const int width = straight.width();
-    const int height = straight.height();
-    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
+    // The pixels are turned into premultiplied ARGB where they were read, without another image
+    // (a window's picture is megabytes): converted in place to straight ARGB, or to RGB for a
+    // file without alpha.
+    const bool alphaChannel = image.hasAlphaChannel();
+    image.convertTo(alphaChannel ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
         return FALSE;
-    // Premultiply by integer division, as the alpha-blending draw expects, straight into the
-    // result's rows; opaque and fully transparent pixels, most of a picture, need no division.
+    const int width = image.width();
+    const int height = image.height();
+    bool translucent = false;
     for (int y = 0; y < height; ++y)
     {
-        const auto* from = reinterpret_cast<const uint32_t*>(straight.constScanLine(y));
-        auto* to = reinterpret_cast<uint32_t*>(result.scanLine(y));
-        if (!alpha)
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        if (!alphaChannel)
         {
-            std::memcpy(to, from, static_cast<size_t>(width) * 4);
+            // Opaque, whatever the reader left in the alpha byte.
+            for (int x = 0; x < width; ++x)
+                row[x] |= 0xFF000000u;
             continue;
         }
+        // Premultiply by integer division, as the alpha-blending draw expects; opaque and fully
+        // transparent pixels, most of a picture, need no division.
         for (int x = 0; x < width; ++x)
         {
-            const uint32_t p = from[x];
+            const uint32_t p = row[x];
             const uint32_t a = p >> 24;
             if (a == 255)
-                to[x] = p;
-            else if (a == 0)
-                to[x] = 0;
+                continue;
+            translucent = true;
+            if (a == 0)
+                row[x] = 0;
             else
-                to[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
-                        ((p & 0xFF) * a / 255);
+                row[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                         ((p & 0xFF) * a / 255);
         }
     }
-    d->image = result;
+    if (!image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        return FALSE;
+    image.setDevicePixelRatio(1.0);
+    d->image = image;
     if (hasAlpha)
-        *hasAlpha = alpha;
+        *hasAlpha = translucent;
     return TRUE;
 }
 
@@ -535,15 +553,23 @@ QRegion CDC::Impl::EffectiveClip() const
 
 bool CDC::Impl::SimplePixelClip(const QImage& target, QRect& pixels) const
 {
-    if ((hasSystemClip && systemClip.rectCount() > 1) || (state.hasClip && state.clip.rectCount() > 1))
-        return false;
-    QRect clip(QPoint(0, 0), LogicalSize(target));
-    if (hasSystemClip)
-        clip &= systemClip.boundingRect();
-    if (state.hasClip)
-        clip &= state.clip.boundingRect();
-    pixels = clip.isEmpty() ? QRect() : PixelsFromLogical(clip, target.devicePixelRatio()) & target.rect();
-    return true;
+    SSimpleClip& cache = simpleClip;
+    const qreal ratio = target.devicePixelRatio();
+    if (!cache.known || cache.size != target.size() || cache.ratio != ratio)
+    {
+        cache = SSimpleClip{true, target.size(), ratio, false, QRect()};
+        if ((hasSystemClip && systemClip.rectCount() > 1) || (state.hasClip && state.clip.rectCount() > 1))
+            return false;
+        QRect clip(QPoint(0, 0), LogicalSize(target));
+        if (hasSystemClip)
+            clip &= systemClip.boundingRect();
+        if (state.hasClip)
+            clip &= state.clip.boundingRect();
+        cache.simple = true;
+        cache.pixels = clip.isEmpty() ? QRect() : PixelsFromLogical(clip, ratio) & target.rect();
+    }
+    pixels = cache.pixels;
+    return cache.simple;
 }
 
 QRegion CDC::Impl::PixelClip() const
@@ -620,6 +646,7 @@ BOOL CDC::RestoreDC(int saved)
         return FALSE;
     d->state = d->saved[static_cast<size_t>(index)];
     d->saved.resize(static_cast<size_t>(index));
+    d->ClipChanged();
     return TRUE;
 }
 
@@ -633,6 +660,7 @@ int CDC::IntersectClipRect(const RECT& rect)
         d->state.hasClip = true;
     }
     d->state.clip &= QRegion(r.isValid() ? r : QRect());
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -647,6 +675,7 @@ int CDC::ExcludeClipRect(const RECT& rect)
     const QRect r = QRectFrom(rect).translated(d->state.origin);
     if (r.isValid())
         d->state.clip -= QRegion(r);
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -663,6 +692,7 @@ int CDC::SelectClipRect(const RECT* rect)
         d->state.hasClip = true;
         d->state.clip = r.isValid() ? QRegion(r) : QRegion();
     }
+    d->ClipChanged();
     return RegionKind(d->EffectiveClip());
 }
 
@@ -737,7 +767,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         const uchar* const sourceBits = image.constBits();
         const qsizetype sourceBytesPerLine = image.bytesPerLine();
         ForEachPixelRect(*d, *target, area.destination, [&](const QRect& clipped) {
-            const QRect r = clipped & inSource;
+            const QRect r = Meet(clipped, inSource);
             if (r.isEmpty())
                 return;
             const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
@@ -1166,9 +1196,10 @@ CPaintDC::CPaintDC(CWnd* window) : m_rcPaint{0, 0, 0, 0}
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->painting)
         return;
-    d->windowBuffer = &w->backBuffer;
+    d->windowBuffer = w->paintSurface.isNull() ? &w->backBuffer : &w->paintSurface;
     d->hasSystemClip = true;
     d->systemClip = w->paintRegion;
+    d->ClipChanged();
     const QRect box = w->paintRegion.boundingRect();
     m_rcPaint = RECT{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
 }
@@ -1188,7 +1219,7 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->widget)
         return;
-    PlatformDetail::FitBackBuffer(*w, *w->widget, false);
+    PlatformDetail::CatchUpBackBuffer(*w, *w->widget, false);
     d->windowBuffer = &w->backBuffer;
 }
 

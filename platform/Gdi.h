@@ -130,6 +130,8 @@ public:
     // As CreateBitmap, with the pixels zeroed (transparent black).
     BOOL CreateDIBSection(int width, int height, double devicePixelRatio = 1.0);
     BOOL CopyFrom(const CBitmap& other);
+    // Exchanges the two bitmaps' pixels, without copying them.
+    void Swap(CBitmap& other);
     void DeleteObject();
     bool IsNull() const;
 
@@ -142,9 +144,9 @@ public:
     uint32_t* GetRow(int y);
     const uint32_t* GetRow(int y) const;
 
-    // Reads an image file, choosing the codec from its contents. With `hasAlpha`, tells whether
-    // the file had an alpha channel; the pixels are then premultiplied as value * alpha / 255.
-    // The bitmap's device pixel ratio is 1.
+    // Reads an image file, choosing the codec from its contents. The pixels of a file with an
+    // alpha channel are premultiplied as value * alpha / 255; with `hasAlpha`, tells whether any
+    // pixel is not opaque. The bitmap's device pixel ratio is 1.
     BOOL LoadFile(const char* path, bool* hasAlpha = nullptr);
     // Reads a picture for a screen of `devicePixelRatio`: above 1, the file's "@2x" twin beside it
     // ("knob@2x.png" for "knob.png") when there is one exactly twice the size of the file, as a
@@ -324,7 +326,8 @@ protected:
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-// Draws into a window's back buffer from OnPaint, clipped to the region being painted.
+// Draws into a window's back buffer from OnPaint, clipped to the region being painted; into the
+// window's surface itself when the window's paint covers that region (PaintCoversUpdateRegion).
 class CPaintDC : public CDC
 {
 public:

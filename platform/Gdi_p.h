@@ -47,6 +47,21 @@ struct CDC::Impl
     // The same as one rectangle of `target`'s device pixels, empty when nothing may be drawn;
     // false when the clip is more than one rectangle.
     bool SimplePixelClip(const QImage& target, QRect& pixels) const;
+    // The clip may have changed: SimplePixelClip works it out again.
+    void ClipChanged() { simpleClip.known = false; }
+
+private:
+    // SimplePixelClip's last answer (every blit of a paint asks it), kept for a target of the same
+    // size and ratio until the clip changes.
+    struct SSimpleClip
+    {
+        bool known = false;
+        QSize size;
+        qreal ratio = 0;
+        bool simple = false;
+        QRect pixels;
+    };
+    mutable SSimpleClip simpleClip;
 };
 
 // The Qt font of a logical font.

@@ -249,6 +249,7 @@ void CenterClientArea(CWnd* window, SIZE size)
         return;
     d->centredClient = centred;
     d->backBuffer = QImage();
+    d->backBufferBehind = false;
     window->Invalidate(FALSE);
     w->update();
 }

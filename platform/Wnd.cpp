@@ -5,6 +5,7 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -16,11 +17,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 // Gives the platform's event code access to the protected handlers.
 struct CWndDispatch
@@ -36,6 +40,7 @@ struct CWndDispatch
     static void KeyDown(CWnd* w, UINT vk, UINT f) { w->OnKeyDown(vk, 1, f); }
     static void KeyUp(CWnd* w, UINT vk, UINT f) { w->OnKeyUp(vk, 1, f); }
     static void Paint(CWnd* w) { w->OnPaint(); }
+    static bool PaintCovers(CWnd* w) { return w->PaintCoversUpdateRegion(); }
     static void Activate(CWnd* w, UINT state, BOOL minimized) { w->OnActivate(state, nullptr, minimized); }
     static void Enable(CWnd* w, BOOL enable) { w->OnEnable(enable); }
     static void Move(CWnd* w, int x, int y) { w->OnMove(x, y); }
@@ -187,6 +192,42 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
+namespace
+{
+// The client area's pixels on the surface that `painter` (begun on a window's widget) paints on:
+// a view of that surface's memory, at the widget's device pixel ratio, so that the window's
+// drawing lands where the painter's would. Only a surface of 32-bit pixels held in an image (a
+// raster backing store) that the painter reaches by a whole-pixel offset at a whole ratio will
+// do; false otherwise (a grab into a pixmap, a transformed painter, another pixel format). The
+// view says premultiplied ARGB, as the back buffer does, so drawing gives the same bytes that
+// copying the back buffer would have left there.
+bool OpenSurfaceView(QPainter& painter, const QRect& client, QImage& view)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    QImage& surface = *static_cast<QImage*>(device);
+    if ((surface.format() != QImage::Format_RGB32 && surface.format() != QImage::Format_ARGB32_Premultiplied) ||
+        !surface.isDetached())
+        return false;
+    const qreal ratio = surface.devicePixelRatio();
+    const QTransform& toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio ||
+        ratio != std::floor(ratio) || ratio < 1)
+        return false;
+    const QPointF origin = toDevice.map(QPointF(client.topLeft()));
+    const QPoint at(qRound(origin.x()), qRound(origin.y()));
+    const QRect pixels(at, PixelsFromLogical(QRect(QPoint(), client.size()), ratio).size());
+    if (QPointF(at) != origin || pixels.isEmpty() || !surface.rect().contains(pixels))
+        return false;
+    uchar* const first = surface.bits() + at.y() * surface.bytesPerLine() + static_cast<qsizetype>(at.x()) * 4;
+    view = QImage(first, pixels.width(), pixels.height(), surface.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    view.setDevicePixelRatio(ratio);
+    return true;
+}
+}
+
 // ---- the private widget ----
 
 CWndWidget::CWndWidget(CWnd* owner, QWidget* parent, Qt::WindowFlags flags)
@@ -206,6 +247,7 @@ CWndWidget::~CWndWidget()
     {
         m_owner = nullptr;
         owner->GetImpl()->widget = nullptr;
+        owner->GetImpl()->paintSurface = QImage();   // the surface goes with the widget
         // May delete the owner.
         CWndDispatch::NcDestroy(owner);
     }
@@ -255,8 +297,22 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     // (the client area stayed where it was asked) is known from here on.
     PlatformDetail::ApplyPendingFrame(*m_owner->GetImpl());
     CWnd::Impl* d = m_owner->GetImpl();
-    PlatformDetail::FitBackBuffer(*d, *this, true);
     const QRect client = d->ClientRect();
+    QPainter painter;
+    // A window that paints all of what it is given needs no old pixels kept for it: it draws
+    // straight into the surface the widget is painted on, and nothing is copied after.
+    bool direct = false;
+    if (CWndDispatch::PaintCovers(m_owner))
+    {
+        painter.begin(this);
+        direct = OpenSurfaceView(painter, client, d->paintSurface);
+        // Painting from OnPaint may start a painter on this widget again (a grab, a nested repaint).
+        painter.end();
+    }
+    if (direct)
+        d->backBufferBehind = true;
+    else
+        PlatformDetail::CatchUpBackBuffer(*d, *this, true);
     const QRegion clientRegion = e->region().translated(-client.topLeft());
     d->invalid -= clientRegion;
     d->paintRegion = clientRegion;
@@ -266,15 +322,20 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     if (!self || !m_owner)
         return;
     d->painting = false;
-    // The buffer has the widget's ratio, so this copies device pixels one to one.
-    QPainter painter(this);
+    d->paintSurface = QImage();
+    if (direct && d->centredClient.isEmpty())
+        return;
+    painter.begin(this);
     painter.setClipRegion(e->region());
     // Around a centred client area the window is black.
     if (!d->centredClient.isEmpty())
         for (const QRect& around : e->region() - QRegion(client))
             painter.fillRect(around, Qt::black);
-    // The back buffer's pixels replace what the widget showed, as a blit to a window replaces
-    // them: seen as opaque pixels, they are copied row by row instead of blended over the old.
+    if (direct)
+        return;
+    // The buffer has the widget's ratio, so this copies device pixels one to one. The back
+    // buffer's pixels replace what the widget showed, as a blit to a window replaces them: seen
+    // as opaque pixels, they are copied row by row instead of blended over the old.
     const QImage& buffer = d->backBuffer;
     QImage opaque(buffer.constBits(), buffer.width(), buffer.height(), buffer.bytesPerLine(), QImage::Format_RGB32);
     opaque.setDevicePixelRatio(buffer.devicePixelRatio());
@@ -826,6 +887,7 @@ void CWnd::OnKeyDown(UINT, UINT, UINT) {}
 void CWnd::OnKeyUp(UINT, UINT, UINT) {}
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnPaint() {}
+bool CWnd::PaintCoversUpdateRegion() const { return false; }
 void CWnd::OnActivate(UINT, CWnd*, BOOL) {}
 void CWnd::OnEnable(BOOL) {}
 void CWnd::OnMove(int, int) {}
@@ -904,6 +966,33 @@ void PlatformDetail::FitBackBuffer(CWnd::Impl& d, const QWidget& widget, bool ke
         copy.drawImage(0, 0, d.backBuffer);
     }
     d.backBuffer = resized;
+}
+
+void PlatformDetail::CatchUpBackBuffer(CWnd::Impl& d, QWidget& widget, bool keepContent)
+{
+    FitBackBuffer(d, widget, keepContent);
+    if (!d.backBufferBehind)
+        return;
+    d.backBufferBehind = false;
+    QBackingStore* store = widget.backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const QImage& surface = *static_cast<const QImage*>(device);
+    QImage& buffer = d.backBuffer;
+    const qreal ratio = buffer.devicePixelRatio();
+    if ((surface.format() != QImage::Format_RGB32 && surface.format() != QImage::Format_ARGB32_Premultiplied) ||
+        surface.devicePixelRatio() != ratio || buffer.isNull())
+        return;
+    const QPoint origin = widget.mapTo(widget.window(), d.ClientOrigin());
+    const QRect onSurface = PixelsFromLogical(QRect(origin, LogicalSize(buffer)), ratio);
+    const QRect rows = onSurface & surface.rect();
+    if (onSurface.size() != buffer.size() || rows.isEmpty())
+        return;
+    const size_t bytes = static_cast<size_t>(rows.width()) * 4;
+    for (int y = rows.top(); y <= rows.bottom(); ++y)
+        std::memcpy(buffer.scanLine(y - onSurface.top()) + static_cast<qsizetype>(rows.left() - onSurface.left()) * 4,
+                    surface.constScanLine(y) + static_cast<qsizetype>(rows.left()) * 4, bytes);
 }
 
 BOOL GetScreenWorkArea(RECT* rect)

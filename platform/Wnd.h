@@ -177,6 +177,10 @@ protected:
     virtual void OnTimer(UINT_PTR id);
     // Draw with a CPaintDC on this window; what is not drawn keeps its previous content.
     virtual void OnPaint();
+    // True when the next OnPaint draws every pixel of the region it is given before it reads any:
+    // the window's paint then goes straight to its surface, with no back buffer kept between
+    // paints and no copy after them. The default keeps the back buffer.
+    virtual bool PaintCoversUpdateRegion() const;
     virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
     virtual void OnEnable(BOOL enable);
     virtual void OnMove(int x, int y);

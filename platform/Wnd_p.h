@@ -30,6 +30,13 @@ struct CWnd::Impl
     // It covers the client area in device pixels, at the window's device pixel ratio, so the copy
     // to the screen is one to one.
     QImage backBuffer;
+    // While a window whose paint covers its update region paints straight into the widget's
+    // surface: the client area's pixels on that surface (a view of its memory, valid during the
+    // paint only). Null otherwise.
+    QImage paintSurface;
+    // Paints went straight to the surface since the back buffer last held what the window shows;
+    // the back buffer catches up from the surface when it is next drawn on (CatchUpBackBuffer).
+    bool backBufferBehind = false;
     QRegion paintRegion;
     bool painting = false;
     // Height of a bar (a menu bar) that the window shows above its client area; client
@@ -114,6 +121,10 @@ constexpr const char* kDisposedProperty = "q9Disposed";
 // Makes the window's back buffer cover its client area at the widget's device pixel ratio. A new
 // buffer starts black; with `keepContent` what the old one showed is copied in.
 void FitBackBuffer(CWnd::Impl& window, const QWidget& widget, bool keepContent);
+// Fits the back buffer, and when paints went straight to the window's surface since it last held
+// what the window shows, copies the client area's pixels back from that surface (a raster
+// backing store of 32-bit pixels; the buffer keeps what it held when there is none).
+void CatchUpBackBuffer(CWnd::Impl& window, QWidget& widget, bool keepContent);
 HWND RegisterWindow(CWnd* window);
 void UnregisterWindow(HWND handle);
 CWnd* LookupWindow(HWND handle);

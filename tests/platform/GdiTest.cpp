@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -121,6 +122,46 @@ TEST(Gdi, FillRectHonoursClipAndRestoreDC)
     canvas.dc.FillSolidRect(RECT{0, 2, 1, 3}, kWhite);
     EXPECT_EQ(canvas.Picture(kWhite), "..##..\n..##..\n#.....\n");
     EXPECT_TRUE(canvas.dc.RectVisible(RECT{4, 0, 6, 3}));
+}
+
+// Each change of the clip, and a target of another size, reaches the next drawing: the clip of one
+// rectangle is worked out once and kept between drawings.
+TEST(Gdi, EveryClipChangeReachesTheNextDrawing)
+{
+    CCanvas canvas(6, 1);
+    CCanvas wide(8, 1);
+    const RECT left{0, 0, 2, 1}, fromOne{1, 0, 6, 1}, right{3, 0, 6, 1}, third{3, 0, 4, 1};
+    int saved = 0;
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        const char* filled;
+    } steps[] = {
+        {"select", [&] { canvas.dc.SelectClipRect(&left); }, "##....\n"},
+        {"intersect", [&] { saved = canvas.dc.SaveDC(); canvas.dc.IntersectClipRect(fromOne); }, ".#....\n"},
+        {"restore", [&] { canvas.dc.RestoreDC(saved); }, "##....\n"},
+        {"select another", [&] { canvas.dc.SelectClipRect(&right); }, "...###\n"},
+        {"exclude", [&] { canvas.dc.ExcludeClipRect(third); }, "....##\n"},
+        {"a wider target", [&] { canvas.dc.SelectObject(&wide.bitmap); }, "....##..\n"},
+        {"back", [&] { canvas.dc.SelectObject(&canvas.bitmap); }, "....##\n"},
+        {"no clip", [&] { canvas.dc.SelectClipRect(nullptr); }, "######\n"},
+    };
+    CBitmap source;
+    ASSERT_TRUE(source.CreateBitmap(8, 1));
+    CDC sourceDC;
+    sourceDC.SelectObject(&source);
+    int colour = 1;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const COLORREF ink = RGB(colour++, 0, 0);
+        sourceDC.FillSolidRect(RECT{0, 0, 8, 1}, ink);
+        canvas.dc.BitBlt(0, 0, 8, 1, &sourceDC, 0, 0, SRCCOPY);
+        const CCanvas& shown = canvas.dc.GetTargetBitmap() == &wide.bitmap ? wide : canvas;
+        EXPECT_EQ(shown.Picture(ink), step.filled);
+    }
 }
 
 TEST(Gdi, MaskedDrawingGivesTransparencyWhereTheMaskIsWhite)

@@ -147,15 +147,18 @@ TEST_F(TwoWindows, PaintDrawsIntoTheBackBufferThroughAPaintDC)
 namespace
 {
 // Fills its whole client area with one colour at each paint, and then copies a bitmap that is
-// transparent black (a 32-bit bitmap nobody drew on) over a part of it when one is given.
+// transparent black (a 32-bit bitmap nobody drew on) over a part of it when one is given. With
+// `covers` it says that its paint covers what it is given.
 class CFillingWindow : public CWnd
 {
 public:
     COLORREF colour = RGB(255, 0, 0);
     CBitmap* transparent = nullptr;
     RECT transparentArea{0, 0, 0, 0};
+    bool covers = false;
 
 protected:
+    bool PaintCoversUpdateRegion() const override { return covers; }
     void OnPaint() override
     {
         CPaintDC dc(this);
@@ -223,6 +226,99 @@ TEST(WindowPaint, APartialRepaintChangesTheInvalidRegionOnlyInTheBufferAndOnTheW
                 ASSERT_EQ(shown.pixel(x, y), expected) << "window at " << x << "," << y;
             }
         window.DestroyWindow();
+        PumpAll();
+    }
+}
+
+// What a window shows of its client area, read from the surface of its top-level window without
+// painting it again.
+QImage ShownClient(CWnd& window)
+{
+    QWidget* widget = WidgetOf(window);
+    QWidget* top = widget->window();
+    const QImage whole = QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+    CRect client;
+    window.GetClientRect(&client);
+    return whole.copy(QRect(widget->mapTo(top, window.GetImpl()->ClientOrigin()), QSize(client.Width(), client.Height())));
+}
+
+TEST(WindowPaint, APaintThatCoversItsRegionGoesStraightToTheWindowAndShowsWhatTheBackBufferWould)
+{
+    enum class EPlace
+    {
+        kTopLevel,
+        kUnderAMenuBar,
+        kChildOfAWindow
+    };
+    const std::pair<const char*, EPlace> places[] = {{"top-level", EPlace::kTopLevel},
+                                                     {"under a menu bar", EPlace::kUnderAMenuBar},
+                                                     {"child of a window", EPlace::kChildOfAWindow}};
+    CBitmap transparent;
+    ASSERT_TRUE(transparent.CreateDIBSection(10, 10));
+    for (const auto& [name, place] : places)
+    {
+        SCOPED_TRACE(name);
+        CFillingWindow parent;
+        CFillingWindow window;
+        window.covers = true;
+        CWindowMenuBar bar;
+        if (place == EPlace::kChildOfAWindow)
+        {
+            ASSERT_TRUE(parent.CreateEx(0, "parent", WS_VISIBLE, RECT{0, 0, 80, 80}, nullptr));
+            ASSERT_TRUE(window.CreateEx(0, "fill", WS_CHILD | WS_VISIBLE, RECT{7, 9, 57, 59}, &parent));
+        }
+        else
+            ASSERT_TRUE(window.CreateEx(0, "fill", WS_VISIBLE, RECT{0, 0, 50, 50}, nullptr));
+        if (place == EPlace::kUnderAMenuBar)
+        {
+            ASSERT_TRUE(bar.Create(&window, {CBarMenu("&Menu", {{1, "&One", ""}})}, [](UINT) { return true; },
+                                   [](UINT) {}));
+            ASSERT_GT(window.GetImpl()->clientTop, 0);
+        }
+        PumpAll();
+        window.Invalidate();
+        window.UpdateWindow();
+        ASSERT_EQ(ShownClient(window).pixel(25, 25), 0xFFFF0000u);
+
+        // A part repainted in another colour, with transparent pixels copied over some of it.
+        window.colour = RGB(0, 0, 255);
+        window.transparent = &transparent;
+        window.transparentArea = RECT{15, 20, 25, 30};
+        const std::vector<RECT> invalid{RECT{10, 10, 20, 30}, RECT{30, 5, 45, 15}};
+        for (const RECT& r : invalid)
+            window.InvalidateRect(&r);
+        window.UpdateWindow();
+        EXPECT_TRUE(window.GetImpl()->backBuffer.isNull()) << "the paint went through a back buffer";
+        const QImage shown = ShownClient(window);
+        ASSERT_EQ(shown.size(), QSize(50, 50));
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+            {
+                const CPoint p(x, y);
+                const bool inside = std::any_of(invalid.begin(), invalid.end(), [&](const RECT& r) { return CRect(r).PtInRect(p); });
+                const QRgb expected = !inside ? 0xFFFF0000u : CRect(window.transparentArea).PtInRect(p) ? 0xFF000000u : 0xFF0000FFu;
+                ASSERT_EQ(shown.pixel(x, y), expected) << "window at " << x << "," << y;
+            }
+        // A client context reads what the window shows.
+        {
+            CClientDC dc(&window);
+            EXPECT_EQ(dc.GetPixel(17, 25) & 0xFFFFFF, RGB(0, 0, 0));
+            EXPECT_EQ(dc.GetPixel(12, 12) & 0xFFFFFF, RGB(0, 0, 255));
+            EXPECT_EQ(dc.GetPixel(40, 40) & 0xFFFFFF, RGB(255, 0, 0));
+        }
+
+        // A picture taken by painting the window again, through a back buffer, is the same.
+        window.Invalidate();
+        window.UpdateWindow();
+        const QImage painted = ShownClient(window);
+        const QImage grabbed = WidgetOf(window)->grab().toImage().copy(QRect(window.GetImpl()->ClientOrigin(), QSize(50, 50)));
+        ASSERT_EQ(grabbed.size(), painted.size());
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+                ASSERT_EQ(grabbed.pixel(x, y), painted.pixel(x, y)) << "picture at " << x << "," << y;
+        window.DestroyWindow();
+        if (place == EPlace::kChildOfAWindow)
+            parent.DestroyWindow();
         PumpAll();
     }
 }

@@ -159,7 +159,9 @@ bool CPicture::Load(const std::string& path)
     if (!loaded.LoadPicture(path.c_str(), GetScreenDevicePixelRatio(), &alpha))
         return false;
     Clear();
-    m_bitmap.CopyFrom(loaded);
+    m_bitmap.Swap(loaded);
+    // A picture whose pixels are all opaque, though its file has an alpha channel, draws as a
+    // copy: the same pixels as blending would give, and what it covers goes unread.
     m_hasAlpha = alpha;
     return true;
 }
@@ -225,5 +227,19 @@ bool CStatePicture::DrawState(CDC* dc, CPoint dest, int32_t state)
         return m_picture->Draw(dc, dest, size, source);
     const CPoint mask = m_horizontal ? CPoint(source.x, size.cy) : CPoint(size.cx, source.y);
     return m_picture->DrawMasked(dc, dest, size, source, mask);
+}
+
+bool CStatePicture::GetOpaqueStateRect(CPoint dest, int32_t state, CRect& rect) const
+{
+    const CSize size = GetStateSize();
+    if (m_twoRows || !m_picture->IsOpaque() || size.cx < 1 || size.cy < 1 || state < 0)
+        return false;
+    // The frame must lie inside the picture: a blit leaves what falls outside its source alone.
+    const CSize whole = m_picture->GetSize();
+    const int64_t along = static_cast<int64_t>(state) * (m_horizontal ? size.cx : size.cy);
+    if (along + (m_horizontal ? size.cx : size.cy) > (m_horizontal ? whole.cx : whole.cy))
+        return false;
+    rect = CRect(dest, size);
+    return true;
 }
 }

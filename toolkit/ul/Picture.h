@@ -34,6 +34,9 @@ public:
     virtual bool Load(const std::string& path) = 0;
     virtual bool Save(const std::string& path, int format) const = 0;
     virtual void Clear() = 0;
+    // True when Draw sets every destination pixel that lies over the picture to an opaque pixel
+    // of it, whatever was there before.
+    virtual bool IsOpaque() const { return false; }
 };
 
 class CPicture : public APicture
@@ -50,7 +53,9 @@ public:
     bool Load(const std::string& path) override;
     bool Save(const std::string& path, int format) const override;
     void Clear() override;
+    bool IsOpaque() const override { return !m_bitmap.IsNull() && !m_hasAlpha; }
 
+    // Whether Draw blends: the picture was read with pixels that are not all opaque, or was marked so.
     bool HasAlpha() const { return m_hasAlpha; }
     const CBitmap& GetBitmap() const { return m_bitmap; }
     CBitmap& GetBitmap() { return m_bitmap; }
@@ -104,6 +109,9 @@ public:
     // The size of one frame; a state count below 1 counts as 1.
     CSize GetStateSize() const;
     bool DrawState(CDC* dc, CPoint dest, int32_t state);
+    // The rectangle that DrawState(dest, state) covers with opaque pixels; false when it leaves
+    // any pixel of its frame to what was there (alpha, masks) or draws nothing.
+    bool GetOpaqueStateRect(CPoint dest, int32_t state, CRect& rect) const;
 
 private:
     std::unique_ptr<APicture> m_picture;

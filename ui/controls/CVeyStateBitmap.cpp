@@ -105,6 +105,16 @@ void CVeyStateBitmap::DrawState(const UL::CDrawInfo& info, const CPoint& point, 
     m_picture.DrawState(info.m_dc, at, state);
 }
 
+bool CVeyStateBitmap::GetOpaqueStateRect(const CPoint& point, int32_t state, CRect& rect) const
+{
+    CPoint at = point;
+    if (const int32_t* dx = TableEntry(m_xTable, 2 * static_cast<int64_t>(state)))
+        at.x -= *dx;
+    if (const int32_t* dy = TableEntry(m_yTable, 2 * static_cast<int64_t>(state)))
+        at.y -= *dy;
+    return m_picture.GetOpaqueStateRect(at, state, rect);
+}
+
 void CVeyStateBitmap::DrawQuarters(const UL::CDrawInfo& info, const CPoint& point, const CSize& size, int32_t state)
 {
     const int32_t w = size.cx, h = size.cy;

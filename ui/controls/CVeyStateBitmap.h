@@ -41,6 +41,9 @@ public:
 
     void GetStateSize(CSize& size, int32_t state) const override;
     void DrawState(const UL::CDrawInfo& info, const CPoint& point, int32_t state) override;
+    // The rectangle DrawState(point, state) covers with opaque pixels; false when it covers none
+    // or leaves some of its frame to what was there.
+    bool GetOpaqueStateRect(const CPoint& point, int32_t state, CRect& rect) const;
     // Draws the state into a rectangle of `size` from its four corners, so that a state image
     // shrinks to a smaller rectangle with its corners intact.
     void DrawQuarters(const UL::CDrawInfo& info, const CPoint& point, const CSize& size, int32_t state);

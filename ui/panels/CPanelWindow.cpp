@@ -126,6 +126,13 @@ void CPanelWindow::OnPaint()
     m_panel->Draw(info);
 }
 
+bool CPanelWindow::PaintCoversUpdateRegion() const
+{
+    CRect client;
+    GetClientRect(&client);
+    return m_panel && m_panel->PaintsOpaquely(client);
+}
+
 void CPanelWindow::OnActivate(UINT state, CWnd*, BOOL)
 {
     // Coming forward is the nearest this platform tells of a z-order change. A disabled window

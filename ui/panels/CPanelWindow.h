@@ -45,6 +45,8 @@ protected:
     void OnKeyUp(UINT virtualKey, UINT repeatCount, UINT flags) override;
     void OnTimer(UINT_PTR id) override;
     void OnPaint() override;
+    // While the panel's opaque background covers the client area.
+    bool PaintCoversUpdateRegion() const override;
     void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     void OnEnable(BOOL enable) override;
     void OnMove(int x, int y) override;

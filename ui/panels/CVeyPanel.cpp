@@ -92,6 +92,16 @@ void CVeyPanel::Draw(const UL::CDrawInfo& info)
             child->Draw(info);
 }
 
+bool CVeyPanel::PaintsOpaquely(const CRect& area) const
+{
+    const auto contains = [&area](const CRect& r) {
+        return r.left <= area.left && r.top <= area.top && r.right >= area.right && r.bottom >= area.bottom;
+    };
+    CRect background;
+    return m_open && m_bitmap && !area.IsRectEmpty() && contains(m_rect) &&
+           m_bitmap->GetOpaqueStateRect(m_rect.TopLeft(), 0, background) && contains(background);
+}
+
 bool CVeyPanel::AcceptsPoint(const CPoint& point) const
 {
     return m_capture || m_rect.PtInRect(point);

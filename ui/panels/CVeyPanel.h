@@ -25,6 +25,9 @@ public:
     // The view's attributes, then "bitmapRef", "openCondition" and "reverseHandleMouse".
     bool LoadAttributes(CAttributes& attributes) override;
     void Draw(const UL::CDrawInfo& info) override;
+    // True when Draw paints every pixel of `area` with its background's opaque pixels first, so
+    // that what was there before never shows nor is read.
+    bool PaintsOpaquely(const CRect& area) const;
     bool OnMouse(UL::CMouseInfo& info) override;
     bool OnMouseWheel(UL::CWheelInfo& info) override;
     bool OnTimer(const GT::CTimerInfo& info) override;

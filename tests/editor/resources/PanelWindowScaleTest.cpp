@@ -89,9 +89,26 @@ TEST_F(PANEL_WINDOW_SUITE, TheWindowShowsThePanelInTheScreensDevicePixels)
     m_window->GetClientRect(&client);
     EXPECT_EQ(CRect(client).Size(), CSize(1000, 660)) << "the panel keeps its logical size";
 
+    // The panel's opaque background covers the window, whose paint goes straight to the screen;
+    // what the screen shows is read back through a client context, before any picture is taken.
+    ASSERT_TRUE(CVeyViewManager::GetInstance().FindRootPanel("main")->PaintsOpaquely(CRect(client)));
+    CBitmap onScreen;
+    ASSERT_TRUE(onScreen.CreateBitmap(1000, 660, kRatio));
+    {
+        CClientDC screen(m_window);
+        CDC dc;
+        dc.SelectObject(&onScreen);
+        ASSERT_TRUE(dc.BitBlt(0, 0, 1000, 660, &screen, 0, 0, SRCCOPY));
+    }
+
     CBitmap shown;
     ASSERT_TRUE(GrabWindow(*m_window, PicturePath("main-window"), shown));
     ASSERT_EQ(shown.GetPixelSize(), CSize(1000 * kRatio, 660 * kRatio));
+    int differences = 0;
+    for (int y = 0; y < 660 * kRatio; ++y)
+        for (int x = 0; x < 1000 * kRatio; ++x)
+            differences += (shown.GetRow(y)[x] & 0xFFFFFFu) != (onScreen.GetRow(y)[x] & 0xFFFFFFu);
+    EXPECT_EQ(differences, 0) << "the picture is what the screen shows";
 
     // The strip left of the first panel shows only the background, which is the picture drawn
     // for this ratio, device pixel for device pixel: nothing enlarged, nothing smoothed.
@@ -99,7 +116,7 @@ TEST_F(PANEL_WINDOW_SUITE, TheWindowShowsThePanelInTheScreensDevicePixels)
     CBitmap background;
     ASSERT_TRUE(background.LoadFile(file.c_str()));
     ASSERT_EQ(background.GetPixelSize(), shown.GetPixelSize());
-    int differences = 0;
+    differences = 0;
     for (int y = 0; y < 660 * kRatio; ++y)
         for (int x = 0; x < 10 * kRatio; ++x)
             differences += (shown.GetRow(y)[x] & 0xFFFFFFu) != (background.GetRow(y)[x] & 0xFFFFFFu);

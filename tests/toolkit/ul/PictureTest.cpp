@@ -66,6 +66,33 @@ TEST(Picture, LoadPremultipliesAlphaByIntegerDivision)
     EXPECT_EQ(canvas.dc.GetPixel(2, 0), RGB(0x20, 0x40, 0x60));
 }
 
+// A file with an alpha channel draws by blending only when some pixel is not opaque: all opaque,
+// it is copied (the same pixels) and counts as covering what it is drawn over.
+TEST(Picture, AnAlphaChannelOfOpaquePixelsDrawsAsACopy)
+{
+    CTempDir dir;
+    for (const uint32_t corner : {0xFF102030u, 0xFE102030u})
+    {
+        SCOPED_TRACE(corner);
+        CBitmap straight;
+        ASSERT_TRUE(straight.CreateDIBSection(2, 1));
+        straight.GetRow(0)[0] = corner;
+        straight.GetRow(0)[1] = 0xFF405060u;
+        ASSERT_TRUE(straight.SaveFile(dir.File("pixels.png").c_str(), "PNG", true));
+        UL::CPicture picture(true);
+        ASSERT_TRUE(picture.Load(dir.File("pixels.png")));
+        const bool opaque = corner >> 24 == 0xFF;
+        EXPECT_EQ(picture.HasAlpha(), !opaque);
+        EXPECT_EQ(picture.IsOpaque(), opaque);
+        CCanvas canvas(2, 1, RGB(0, 0, 100));
+        EXPECT_TRUE(picture.Draw(&canvas.dc, CPoint(0, 0), CSize(0, 0), CPoint(0, 0)));
+        // Premultiplied at 254 and blended over the blue, or copied.
+        EXPECT_EQ(canvas.dc.GetPixel(0, 0), opaque ? RGB(0x10, 0x20, 0x30)
+                                                   : RGB(0x10 * 254 / 255, 0x20 * 254 / 255, 0x30 * 254 / 255 + 100 / 255));
+        EXPECT_EQ(canvas.dc.GetPixel(1, 0), RGB(0x40, 0x50, 0x60));
+    }
+}
+
 TEST(Picture, LoadAndSaveFailures)
 {
     CTempDir dir;

@@ -635,6 +635,68 @@ TEST_F(Panels, TheBackgroundIsDrawnUnderTheControlsWhileThePanelIsOpen)
     CVeyStateBitmap::SetBitmapFolder("");
 }
 
+// A root panel whose background is an opaque picture over the whole window paints every pixel it
+// is given, so its window may draw straight onto the screen; a picture that is smaller, holds
+// alpha or masks, or a closed panel does not. The window shows the background either way.
+TEST_F(Panels, OnlyAnOpaqueBackgroundOverTheWholeWindowCoversItsPaint)
+{
+    const struct
+    {
+        const char* name;
+        CSize size;
+        bool alpha;
+        bool masks;
+        const char* openCondition;
+        bool covers;
+    } cases[] = {
+        {"opaque, as large as the window", {100, 60}, false, false, "1", true},
+        {"opaque, larger than the window", {120, 70}, false, false, "1", true},
+        {"opaque, smaller than the window", {100, 50}, false, false, "1", false},
+        {"with alpha", {100, 60}, true, false, "1", false},
+        {"opaque, with masks", {100, 120}, false, true, "1", false},
+        {"opaque, the panel closed", {100, 60}, false, false, "0", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTempDir folder;
+        CVeyStateBitmap::SetBitmapFolder(folder.Path() + "/");
+        CBitmap image;
+        if (c.alpha)
+            ASSERT_TRUE(image.CreateDIBSection(c.size.cx, c.size.cy));   // transparent black
+        else
+            ASSERT_TRUE(image.CreateBitmap(c.size.cx, c.size.cy));
+        CDC dc;
+        dc.SelectObject(&image);
+        if (!c.alpha)
+            dc.FillSolidRect(RECT{0, 0, c.size.cx, c.size.cy}, RGB(10, 20, 30));
+        ASSERT_TRUE(image.SaveFile(folder.File("bg.png").c_str(), "PNG"));
+
+        auto bitmap = std::make_unique<CVeyStateBitmap>();
+        auto attributes = TestAttributes({{"name", "bg.png"}, {"mask", c.masks ? "1" : "0"}});
+        ASSERT_TRUE(bitmap->Load(attributes));
+        CVeyResourceManager::GetInstance().GetBitmaps().Insert("bg", std::move(bitmap));
+        CVeyScriptDefinitions::GetInstance().GetViewGroup().Clear();
+        ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(
+            std::string("<panelType><type>wT</type><name>w</name><size>100,60</size><bitmapRef>bg</bitmapRef>"
+                        "<openCondition>") +
+            c.openCondition + "</openCondition></panelType><panel><type>wT</type></panel>"));
+        ASSERT_TRUE(Build());
+        ASSERT_TRUE(manager.OpenRootPanel("w"));
+        CVeyRootPanel* panel = manager.FindRootPanel("w");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->PaintsOpaquely(CRect(0, 0, 100, 60)), c.covers);
+        if (c.covers)
+        {
+            EXPECT_FALSE(panel->PaintsOpaquely(CRect(0, 0, 0, 0))) << "nothing to cover";
+            EXPECT_EQ(Pixel(Window("w"), 99, 59), RGB(10, 20, 30));
+        }
+        manager.Clear();
+        CVeyResourceManager::GetInstance().Clear();
+        CVeyStateBitmap::SetBitmapFolder("");
+    }
+}
+
 TEST_F(Panels, TheViewManagerIsTheViewStepOfTheManagers)
 {
     CVeyViewManager::RegisterManagerStep();
