@@ -24,6 +24,27 @@
 
 const char* const kDefaultFontFace = "DejaVu Sans";
 
+void PlatformDetail::ChooseImageReaderByContent(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    QByteArray format;
+    if (device && (device->isOpen() || device->open(QIODevice::ReadOnly)))
+    {
+        const QByteArray head = device->peek(8);
+        if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
+            format = "png";
+        else if (head.startsWith("BM"))
+            format = "bmp";
+    }
+    if (format.isEmpty())
+    {
+        reader.setDecideFormatFromContent(true);
+        return;
+    }
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
+
 namespace
 {
 constexpr int kMaxBitmapSide = 16384;
@@ -345,6 +366,14 @@ BOOL CBitmap::CreateDIBSection(int width, int height, double devicePixelRatio)
     return TRUE;
 }
 
+void CBitmap::MoveFrom(CBitmap& other)
+{
+    if (&other == this)
+        return;
+    d->image = std::move(other.d->image);
+    other.d->image = QImage();
+}
+
 BOOL CBitmap::CopyFrom(const CBitmap& other)
 {
     d->image = other.d->image.copy();
@@ -381,42 +410,46 @@ const uint32_t* CBitmap::GetRow(int y) const
 BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
 {
     QImageReader reader(QString::fromLocal8Bit(path ? path : ""));
-    reader.setDecideFormatFromContent(true);
+    PlatformDetail::ChooseImageReaderByContent(reader);
     QImage loaded = reader.read();
     if (loaded.isNull() || loaded.width() > kMaxBitmapSide || loaded.height() > kMaxBitmapSide)
         return FALSE;
     const bool alpha = loaded.hasAlphaChannel();
-    const QImage straight = loaded.convertToFormat(QImage::Format_ARGB32);
-    const int width = straight.width();
-    const int height = straight.height();
-    QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull())
-        return FALSE;
-    // Premultiply by integer division, as the alpha-blending draw expects, straight into the
-    // result's rows; opaque and fully transparent pixels, most of a picture, need no division.
-    for (int y = 0; y < height; ++y)
+    // The pixels are turned into the bitmap's format where they were decoded: a picture is read
+    // once at start-up, and a copy of every one would double the memory it touches.
+    if (!alpha)
     {
-        const auto* from = reinterpret_cast<const uint32_t*>(straight.constScanLine(y));
-        auto* to = reinterpret_cast<uint32_t*>(result.scanLine(y));
-        if (!alpha)
-        {
-            std::memcpy(to, from, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        for (int x = 0; x < width; ++x)
-        {
-            const uint32_t p = from[x];
-            const uint32_t a = p >> 24;
-            if (a == 255)
-                to[x] = p;
-            else if (a == 0)
-                to[x] = 0;
-            else
-                to[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
-                        ((p & 0xFF) * a / 255);
-        }
+        // Opaque formats convert to 0xffRRGGBB, which is already premultiplied.
+        loaded = loaded.convertToFormat(QImage::Format_RGB32);
+        if (loaded.isNull() || !loaded.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+            return FALSE;
     }
-    d->image = result;
+    else
+    {
+        loaded = loaded.convertToFormat(QImage::Format_ARGB32);
+        if (loaded.isNull())
+            return FALSE;
+        // Premultiply by integer division, as the alpha-blending draw expects; opaque and fully
+        // transparent pixels, most of a picture, need no division.
+        for (int y = 0; y < loaded.height(); ++y)
+        {
+            auto* row = reinterpret_cast<uint32_t*>(loaded.scanLine(y));
+            for (int x = 0; x < loaded.width(); ++x)
+            {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    row[x] = 0;
+                else if (a != 255)
+                    row[x] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                             ((p & 0xFF) * a / 255);
+            }
+        }
+        if (!loaded.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+            return FALSE;
+    }
+    loaded.setDevicePixelRatio(1.0);
+    d->image = std::move(loaded);
     if (hasAlpha)
         *hasAlpha = alpha;
     return TRUE;
@@ -448,8 +481,8 @@ BOOL CBitmap::LoadPicture(const char* path, double devicePixelRatio, bool* hasAl
         const QString file = QString::fromLocal8Bit(path);
         const QString twin = QString::fromLocal8Bit(GetDoubleScalePicturePath(path).c_str());
         QImageReader fileReader(file), twinReader(twin);
-        fileReader.setDecideFormatFromContent(true);
-        twinReader.setDecideFormatFromContent(true);
+        PlatformDetail::ChooseImageReaderByContent(fileReader);
+        PlatformDetail::ChooseImageReaderByContent(twinReader);
         const QSize size = fileReader.size();
         if (size.isValid() && QFileInfo::exists(twin) && twinReader.size() == size * 2 &&
             LoadFile(twin.toLocal8Bit().constData(), hasAlpha))

@@ -159,7 +159,7 @@ bool CPicture::Load(const std::string& path)
     if (!loaded.LoadPicture(path.c_str(), GetScreenDevicePixelRatio(), &alpha))
         return false;
     Clear();
-    m_bitmap.CopyFrom(loaded);
+    m_bitmap.MoveFrom(loaded);
     m_hasAlpha = alpha;
     return true;
 }
