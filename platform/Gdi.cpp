@@ -431,10 +431,12 @@ BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
             return FALSE;
         // Premultiply by integer division, as the alpha-blending draw expects; opaque and fully
         // transparent pixels, most of a picture, need no division.
-        for (int y = 0; y < loaded.height(); ++y)
+        const int width = loaded.width();
+        const int height = loaded.height();
+        for (int y = 0; y < height; ++y)
         {
             auto* row = reinterpret_cast<uint32_t*>(loaded.scanLine(y));
-            for (int x = 0; x < loaded.width(); ++x)
+            for (int x = 0; x < width; ++x)
             {
                 const uint32_t p = row[x];
                 const uint32_t a = p >> 24;
