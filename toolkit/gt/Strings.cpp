@@ -277,10 +277,12 @@ bool SplitEscapedList(const char* text, std::vector<std::string>& items)
 
 bool SplitEscapedList(const std::string& text, std::vector<std::string>& items)
 {
-    std::vector<std::string> raw;
-    SplitList(text, raw);
-    for (const std::string& item : raw)
-        items.push_back(UnescapeListItem(item));
+    // Split in place; only an item with a backslash has anything to undo.
+    const size_t first = items.size();
+    SplitList(text, items);
+    for (size_t i = first; i < items.size(); ++i)
+        if (items[i].find('\\') != std::string::npos)
+            items[i] = UnescapeListItem(items[i]);
     return true;
 }
 
