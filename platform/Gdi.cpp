@@ -1,5 +1,6 @@
 #include "platform/Gdi.h"
 #include "platform/GifEncoder.h"
+#include "platform/PngEncoder.h"
 
 #include "platform/Gdi_p.h"
 #include "platform/TextCodec_p.h"
@@ -511,7 +512,24 @@ BOOL CBitmap::SaveFile(const char* path, const char* format, bool straightAlpha)
     // Encoded in memory first, then put in place whole: a format that cannot be written, a full
     // disk or a folder that refuses the file leaves an existing file untouched.
     QByteArray encoded;
-    if (std::strcmp(format, "GIF") == 0)
+    if (std::strcmp(format, "PNG") == 0)
+    {
+        // Straight alpha, as PNG keeps it.
+        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        std::vector<uint8_t> png;
+        const PngEncoding::CPixels pixels{reinterpret_cast<const uint32_t*>(image.constBits()),
+                                          image.width(),
+                                          image.height(),
+                                          static_cast<size_t>(image.bytesPerLine()) / 4,
+                                          image.hasAlphaChannel(),
+                                          image.dotsPerMeterX(),
+                                          image.dotsPerMeterY()};
+        if (!PngEncoding::Encode(pixels, png))
+            return FALSE;
+        encoded = QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+    }
+    else if (std::strcmp(format, "GIF") == 0)
     {
         // Qt reads GIF but cannot write it.
         std::vector<uint8_t> gif;
