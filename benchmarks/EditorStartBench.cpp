@@ -1,11 +1,13 @@
-// The editor started as a whole process, offscreen, beside a minimal Qt Widgets program that opens
-// one window (benchmarks/support/ProgramStart.h starts both the same way).
+// The editor started as a whole process beside a minimal Qt Widgets program that opens one window
+// (benchmarks/support/ProgramStart.h starts both the same way).
 //
 // Start-up: time from process start to the main panel shown, with the bundled script when the
 // build has placed it beside the program, else a small fixture script. Each run starts a fresh
 // process and waits for its "milestone main window shown" line; the process is then ended at
 // once. Both wall and processor time are measured, paired with the peer in each round; the
-// counters give the minimum and median of each and of the ratios, beside the bound (1.5).
+// counters give the minimum and median of each and of the ratios, beside the bound (1.5). It runs
+// in a warm home and in a new one (a first start), offscreen and on an X display (xcb: DISPLAY,
+// else an Xvfb of its own; skipped when there is neither).
 //
 // Memory: the peak resident memory of the editor with the bundled script, up to its main window
 // shown, beside the peer's.
@@ -49,7 +51,8 @@ std::string EditorProgram()
 // iteration time is the editor's wall time (benchmarks/support/ProgramStart.h).
 void BM_EditorStartBesideMinimalQtWindow(benchmark::State& state)
 {
-    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Q9_MINIMAL_QT_WINDOW, "qt_window", 1.5);
+    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Q9_MINIMAL_QT_WINDOW, "qt_window", 1.5,
+                                Bench::CStartSettings::FromArguments(state));
 }
 
 // Peak resident memory, in MiB, of the editor on its bundled script and of the peer, with the
@@ -66,5 +69,5 @@ void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_EditorStartBesideMinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_EditorStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_EditorPeakMemoryBesideMinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -197,8 +197,12 @@ BOOL CApp::InitInstance()
     });
 
     SetRegistryKey(GetMakerName());
-    GT::RegisterDocumentType(GetDocumentExtension(), GetModelName() + "Editor.Document", GetModelName() + " Editor Document",
-                             0, false);
+    // The desktop learns of the document type once the window is up: on a first start that
+    // writes its files and has the desktop rebuild its caches, which the window need not wait for.
+    DeferUntilIdle([] {
+        GT::RegisterDocumentType(GetDocumentExtension(), GetModelName() + "Editor.Document",
+                                 GetModelName() + " Editor Document", 0, false);
+    });
     LocateScript();
 
     CVeyMidiSetup::GetInstance().CloseAllDevices();

@@ -8,11 +8,10 @@
 
 bool CSplashWindow::Create(CBitmap& bitmap, const std::string& title)
 {
-    if (!m_bitmap.CopyFrom(bitmap))
-        return false;
-    const CSize size = m_bitmap.GetSize();
+    const CSize size = bitmap.GetSize();
     if (!CreateEx(WS_EX_TOOLWINDOW, title.c_str(), WS_POPUP | WS_SYSMENU, CRect(0, 0, size.cx, size.cy), nullptr))
         return false;
+    m_bitmap.MoveFrom(bitmap);
     // Centred on the screen.
     CenterOnScreen();
     ShowWindow(SW_SHOW);

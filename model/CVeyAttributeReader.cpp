@@ -102,8 +102,9 @@ CVeyAttributeReader& CVeyAttributeReader::Colour(std::string name, GT::CShortTri
 
 bool CVeyAttributeReader::Read(CAttributes& attributes) const
 {
-    CAttributes left;
-    left.reserve(attributes.size());
+    // The attributes left over close up in place, in file order: a control's attributes pass
+    // through one reader per class it derives from.
+    size_t kept = 0;
     bool ok = true;
     for (CVeyElementDefinition::CAttribute& attribute : attributes)
     {
@@ -120,11 +121,15 @@ bool CVeyAttributeReader::Read(CAttributes& attributes) const
             }
         }
         if (!declared)
-            left.push_back(std::move(attribute));
+        {
+            if (&attributes[kept] != &attribute)
+                attributes[kept] = std::move(attribute);
+            ++kept;
+        }
         else if (!declared->take(attribute.second))
             ok = false;
     }
-    attributes.swap(left);
+    attributes.erase(attributes.begin() + static_cast<std::ptrdiff_t>(kept), attributes.end());
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "model/CVeyPlainElementReader.h"
 #include "model/CVeyScriptDefinitions.h"
 #include "model/CVeyTagScanner.h"
+#include "toolkit/gt/InputFile.h"
 #include "toolkit/gt/OutOfMemory.h"
 #include "toolkit/gt/TraceTextOut.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
 
 namespace
 {
@@ -178,10 +180,37 @@ bool CVeyScriptReader::Load(const std::string& path)
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
         return false;
+    // A regular file is read whole, straight into the text: the script is the largest file a
+    // start reads, and a stream would copy it through buffers of its own first.
+    GT::CInputFile file;
+    if (file.Open(path))
+        return GT::ReadWithinMemory("the script", [&] { return ReadFile(file); });
     std::ifstream stream(path, std::ios::in | std::ios::binary);
     if (!stream)
         return false;
     return Read(stream);
+}
+
+bool CVeyScriptReader::ReadFile(GT::CInputFile& file)
+{
+    if (file.GetSize() > std::numeric_limits<size_t>::max() / 2)
+        return false;
+    const size_t size = static_cast<size_t>(file.GetSize());
+    std::string text;
+    text.resize(size);
+    if (!file.Read(text.data(), size))
+        return false;
+    // CR LF pairs read as LF, as in Read; a script without CRs is taken as it was read.
+    std::string kept;
+    const char* begin = text.data();
+    const char* end = begin + size;
+    if (std::memchr(begin, '\r', size))
+    {
+        kept.reserve(size);
+        AppendDroppingCarriageReturns(kept, begin, end);
+        text.swap(kept);
+    }
+    return ReadText(text);
 }
 
 bool CVeyScriptReader::Read(std::istream& stream)

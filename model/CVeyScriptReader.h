@@ -5,6 +5,11 @@
 #include <iosfwd>
 #include <string>
 
+namespace GT
+{
+class CInputFile;
+}
+
 class CVeyScriptReader
 {
 public:
@@ -28,4 +33,5 @@ public:
 
 private:
     bool ReadStream(std::istream& stream);
+    bool ReadFile(GT::CInputFile& file);
 };

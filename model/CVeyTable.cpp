@@ -34,11 +34,7 @@ bool CVeyStringTable::Load(CAttributes& attributes)
     if (!CVeyResource::Load(attributes))
         return false;
     for (const std::string& value : TakeAttributes(attributes, "table"))
-    {
-        std::vector<std::string> items;
-        GT::SplitEscapedList(GT::UnescapeXml(value), items);
-        m_elements.insert(m_elements.end(), items.begin(), items.end());
-    }
+        GT::SplitEscapedList(GT::UnescapeXml(value), m_elements);
     if (m_elements.empty())
     {
         ReportError("String table %s has no element.");

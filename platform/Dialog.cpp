@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include "platform/Controls.h"
+#include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
@@ -17,16 +18,27 @@
 
 namespace
 {
-std::map<UINT, CDialogTemplate>& Templates()
+struct CRegisteredTemplate
 {
-    static std::map<UINT, CDialogTemplate> templates;
+    CDialogTemplate dialogTemplate;
+    bool inDialogUnits = false;   // not yet turned into pixels
+};
+
+std::map<UINT, CRegisteredTemplate>& Templates()
+{
+    static std::map<UINT, CRegisteredTemplate> templates;
     return templates;
 }
 }
 
 void RegisterDialogTemplate(UINT templateId, const CDialogTemplate& dialogTemplate)
 {
-    Templates()[templateId] = dialogTemplate;
+    Templates()[templateId] = CRegisteredTemplate{dialogTemplate, false};
+}
+
+void RegisterDialogTemplateInDialogUnits(UINT templateId, const CDialogTemplate& dialogTemplate)
+{
+    Templates()[templateId] = CRegisteredTemplate{dialogTemplate, true};
 }
 
 bool HasDialogTemplate(UINT templateId) { return Templates().count(templateId) != 0; }
@@ -34,7 +46,21 @@ bool HasDialogTemplate(UINT templateId) { return Templates().count(templateId) !
 const CDialogTemplate* FindDialogTemplate(UINT templateId)
 {
     const auto it = Templates().find(templateId);
-    return it == Templates().end() ? nullptr : &it->second;
+    if (it == Templates().end())
+        return nullptr;
+    CRegisteredTemplate& entry = it->second;
+    if (entry.inDialogUnits)
+    {
+        CDialogTemplate& mapped = entry.dialogTemplate;
+        RECT size{0, 0, mapped.width, mapped.height};
+        MapDialogRect(nullptr, &size);
+        mapped.width = size.right;
+        mapped.height = size.bottom;
+        for (CDialogItemTemplate& item : mapped.items)
+            MapDialogRect(nullptr, &item.rect);
+        entry.inDialogUnits = false;
+    }
+    return &entry.dialogTemplate;
 }
 
 // ---- CModalLoop ----
@@ -145,8 +171,8 @@ CDialog::~CDialog()
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
 {
-    auto it = Templates().find(templateId);
-    if (it == Templates().end() || GetSafeHwnd())
+    const CDialogTemplate* found = FindDialogTemplate(templateId);
+    if (!found || GetSafeHwnd())
         return FALSE;
     m_templateId = templateId;
     m_parent = parent;
@@ -157,7 +183,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
         old->Detach();
         GetImpl()->widget = nullptr;
     }
-    const CDialogTemplate& t = it->second;
+    const CDialogTemplate& t = *found;
     if (!CreateEx(0, t.caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, CRect(0, 0, t.width, t.height), parent))
         return FALSE;
     CreateControls(t);

@@ -89,6 +89,10 @@ struct CDialogTemplate
 
 // The program registers its dialog resources once at start-up; a later registration replaces one.
 void RegisterDialogTemplate(UINT templateId, const CDialogTemplate& dialogTemplate);
+// The same for a template whose size and item rectangles are in dialog units: they are turned
+// into pixels (MapDialogRect) when the template is first looked up, since measuring the dialog
+// font at start-up would load the font database before any dialog is needed.
+void RegisterDialogTemplateInDialogUnits(UINT templateId, const CDialogTemplate& dialogTemplate);
 bool HasDialogTemplate(UINT templateId);
 // The registered template, or null; valid until the next registration.
 const CDialogTemplate* FindDialogTemplate(UINT templateId);

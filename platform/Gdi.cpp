@@ -1,5 +1,6 @@
 #include "platform/Gdi.h"
 #include "platform/GifEncoder.h"
+#include "platform/PngEncoder.h"
 
 #include "platform/Gdi_p.h"
 #include "platform/TextCodec_p.h"
@@ -23,6 +24,27 @@
 #include <optional>
 
 const char* const kDefaultFontFace = "DejaVu Sans";
+
+void PlatformDetail::ChooseImageReaderByContent(QImageReader& reader)
+{
+    QIODevice* device = reader.device();
+    QByteArray format;
+    if (device && (device->isOpen() || device->open(QIODevice::ReadOnly)))
+    {
+        const QByteArray head = device->peek(8);
+        if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
+            format = "png";
+        else if (head.startsWith("BM"))
+            format = "bmp";
+    }
+    if (format.isEmpty())
+    {
+        reader.setDecideFormatFromContent(true);
+        return;
+    }
+    reader.setFormat(format);
+    reader.setAutoDetectImageFormat(false);
+}
 
 namespace
 {
@@ -353,14 +375,20 @@ BOOL CBitmap::CreateDIBSection(int width, int height, double devicePixelRatio)
     return TRUE;
 }
 
+void CBitmap::MoveFrom(CBitmap& other)
+{
+    if (&other == this)
+        return;
+    d->image = std::move(other.d->image);
+    other.d->image = QImage();
+}
+
 BOOL CBitmap::CopyFrom(const CBitmap& other)
 {
     d->image = other.d->image.copy();
     d->image.setDevicePixelRatio(other.d->image.devicePixelRatio());
     return d->image.isNull() == other.d->image.isNull();
 }
-
-void CBitmap::Swap(CBitmap& other) { d->image.swap(other.d->image); }
 
 void CBitmap::DeleteObject() { d->image = QImage(); }
 bool CBitmap::IsNull() const { return d->image.isNull(); }
@@ -391,7 +419,7 @@ const uint32_t* CBitmap::GetRow(int y) const
 BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
 {
     QImageReader reader(QString::fromLocal8Bit(path ? path : ""));
-    reader.setDecideFormatFromContent(true);
+    PlatformDetail::ChooseImageReaderByContent(reader);
     QImage image = reader.read();
     if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
         return FALSE;
@@ -466,8 +494,8 @@ BOOL CBitmap::LoadPicture(const char* path, double devicePixelRatio, bool* hasAl
         const QString file = QString::fromLocal8Bit(path);
         const QString twin = QString::fromLocal8Bit(GetDoubleScalePicturePath(path).c_str());
         QImageReader fileReader(file), twinReader(twin);
-        fileReader.setDecideFormatFromContent(true);
-        twinReader.setDecideFormatFromContent(true);
+        PlatformDetail::ChooseImageReaderByContent(fileReader);
+        PlatformDetail::ChooseImageReaderByContent(twinReader);
         const QSize size = fileReader.size();
         if (size.isValid() && QFileInfo::exists(twin) && twinReader.size() == size * 2 &&
             LoadFile(twin.toLocal8Bit().constData(), hasAlpha))
@@ -494,7 +522,24 @@ BOOL CBitmap::SaveFile(const char* path, const char* format, bool straightAlpha)
     // Encoded in memory first, then put in place whole: a format that cannot be written, a full
     // disk or a folder that refuses the file leaves an existing file untouched.
     QByteArray encoded;
-    if (std::strcmp(format, "GIF") == 0)
+    if (std::strcmp(format, "PNG") == 0)
+    {
+        // Straight alpha, as PNG keeps it.
+        if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        std::vector<uint8_t> png;
+        const PngEncoding::CPixels pixels{reinterpret_cast<const uint32_t*>(image.constBits()),
+                                          image.width(),
+                                          image.height(),
+                                          static_cast<size_t>(image.bytesPerLine()) / 4,
+                                          image.hasAlphaChannel(),
+                                          image.dotsPerMeterX(),
+                                          image.dotsPerMeterY()};
+        if (!PngEncoding::Encode(pixels, png))
+            return FALSE;
+        encoded = QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
+    }
+    else if (std::strcmp(format, "GIF") == 0)
     {
         // Qt reads GIF but cannot write it.
         std::vector<uint8_t> gif;

@@ -130,8 +130,8 @@ public:
     // As CreateBitmap, with the pixels zeroed (transparent black).
     BOOL CreateDIBSection(int width, int height, double devicePixelRatio = 1.0);
     BOOL CopyFrom(const CBitmap& other);
-    // Exchanges the two bitmaps' pixels, without copying them.
-    void Swap(CBitmap& other);
+    // Takes the pixels of `other`, which is left empty; nothing is copied.
+    void MoveFrom(CBitmap& other);
     void DeleteObject();
     bool IsNull() const;
 

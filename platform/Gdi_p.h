@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QRegion>
 
+class QImageReader;
+
 struct CBitmap::Impl
 {
     QImage image;
@@ -72,3 +74,13 @@ QFont QFontFromLogFont(const LOGFONT& font);
 QRect PixelsFromLogical(const QRect& logical, qreal ratio);
 // The size of an image in logical pixels.
 QSize LogicalSize(const QImage& image);
+
+namespace PlatformDetail
+{
+// Qt asks every image plugin whether it knows a file before its own readers look at it, which
+// loads each plugin, and the libraries behind it, on the first picture a program reads. PNG and
+// BMP, the formats of the programs' own pictures, have readers in Qt itself: told the format from
+// the file's first bytes, the reader loads no plugin. Other files are left to Qt to recognise by
+// their contents.
+void ChooseImageReaderByContent(QImageReader& reader);
+}

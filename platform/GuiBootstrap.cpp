@@ -1,11 +1,14 @@
 #include "platform/GuiBootstrap.h"
 
+#include "platform/Gdi_p.h"
 #include "platform/Messages.h"
 
 #include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <clocale>
@@ -54,9 +57,13 @@ void UseCNumericLocale()
 
 bool SetProgramIcon(const std::string& imagePath)
 {
-    QPixmap picture;
-    if (!QCoreApplication::instance() || !picture.load(QString::fromLocal8Bit(imagePath.c_str())))
+    if (!QCoreApplication::instance())
         return false;
-    QApplication::setWindowIcon(QIcon(picture));
+    QImageReader reader(QString::fromLocal8Bit(imagePath.c_str()));
+    PlatformDetail::ChooseImageReaderByContent(reader);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return false;
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture)));
     return true;
 }

@@ -1,7 +1,9 @@
+// The RtMidi backend (ALSA sequencer or JACK), built as a module of its own: the platform loads it
+// the first time a program asks for its MIDI ports (RtMidiModule.cpp), so a start that has not
+// reached its MIDI set-up yet loads neither RtMidi nor the ALSA and JACK libraries behind it.
+// It uses nothing of the platform but the interface of MidiBackend.h.
 #include "platform/MidiBackend.h"
-
-#include "platform/AllSystemsMidiBackend.h"
-#include "platform/WinApp.h"
+#include "platform/RtMidiModule_p.h"
 
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <regex>
 #include <time.h>
 
 namespace
@@ -395,78 +396,17 @@ bool CRtOutputConnection::IsPresent()
 {
     return m_backend.IsListed(m_rawName, true);
 }
+}
 
-// The default backend and its lock are never destroyed: devices still open at exit are closed
-// through them while static objects are destroyed, in an order no one controls.
-std::unique_ptr<IMidiBackend>& DefaultBackend()
+extern "C" Q9_RTMIDI_MODULE_EXPORT IMidiBackend* Q9CreateRtMidiBackend(EMidiApi api, const char* clientName)
 {
-    static std::unique_ptr<IMidiBackend>& backend = *new std::unique_ptr<IMidiBackend>;
-    return backend;
+    return new CRtMidiBackend(api, clientName ? clientName : "");
 }
 
-std::mutex& BackendMutex()
-{
-    static std::mutex& mutex = *new std::mutex;
-    return mutex;
-}
-
-std::atomic<IMidiBackend*>& InstalledBackend()
-{
-    static std::atomic<IMidiBackend*> installed{nullptr};
-    return installed;
-}
-}
-
-std::string StripAlsaPortNumbers(const std::string& name)
-{
-    static const std::regex numbers(" [0-9]+:[0-9]+$");
-    return std::regex_replace(name, numbers, "");
-}
-
-std::unique_ptr<IMidiBackend> CreateRtMidiBackend(EMidiApi api, const std::string& clientName)
-{
-    return std::make_unique<CRtMidiBackend>(api, clientName);
-}
-
-std::unique_ptr<IMidiBackend> CreateAllSystemsMidiBackend(const std::string& clientName)
+extern "C" Q9_RTMIDI_MODULE_EXPORT void Q9QuietJackLibrary()
 {
     // Without a JACK server every listing would have the JACK library print that it found none;
     // RtMidi reports the same through the backend's problem, so the library keeps quiet.
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
-    std::vector<CAllSystemsMidiBackend::CSystem> systems;
-    systems.push_back({"", CreateRtMidiBackend(EMidiApi::Alsa, clientName)});
-    systems.push_back({kJackPortLabel, CreateRtMidiBackend(EMidiApi::Jack, clientName)});
-    return std::make_unique<CAllSystemsMidiBackend>(std::move(systems));
-}
-
-std::string GetMidiClientName()
-{
-    const CWinApp* app = AfxGetApp();
-    return app && !app->GetAppName().empty() ? app->GetAppName() : std::string("Q9 MIDI");
-}
-
-IMidiBackend* SetMidiBackend(IMidiBackend* backend)
-{
-    return InstalledBackend().exchange(backend);
-}
-
-IMidiBackend& GetMidiBackend()
-{
-    if (IMidiBackend* installed = InstalledBackend().load())
-        return *installed;
-    std::lock_guard<std::mutex> lock(BackendMutex());
-    std::unique_ptr<IMidiBackend>& backend = DefaultBackend();
-    if (!backend)
-    {
-        // Q9_MIDI_API narrows the choice to one system, with its ports' own names.
-        const char* only = std::getenv("Q9_MIDI_API");
-        if (only && std::strcmp(only, "jack") == 0)
-            backend = CreateRtMidiBackend(EMidiApi::Jack, GetMidiClientName());
-        else if (only && std::strcmp(only, "alsa") == 0)
-            backend = CreateRtMidiBackend(EMidiApi::Alsa, GetMidiClientName());
-        else
-            backend = CreateAllSystemsMidiBackend(GetMidiClientName());
-    }
-    return *backend;
 }

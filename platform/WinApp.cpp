@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,6 +106,7 @@ void ReportMilestone(const char* name)
 struct CWinApp::Impl
 {
     bool inIdle = false;
+    std::vector<std::function<void()>> deferred;
 };
 
 CWinApp::CWinApp(const char* appName) : d(std::make_unique<Impl>()), m_appName(appName ? appName : "")
@@ -118,6 +121,23 @@ CWinApp::~CWinApp()
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
+
+void CWinApp::DeferUntilIdle(std::function<void()> work)
+{
+    if (work)
+        d->deferred.push_back(std::move(work));
+}
+
+void CWinApp::RunDeferredWork()
+{
+    while (!d->deferred.empty())
+    {
+        std::vector<std::function<void()>> due;
+        due.swap(d->deferred);
+        for (const auto& work : due)
+            work();
+    }
+}
 int CWinApp::ExitInstance() { return 0; }
 BOOL CWinApp::OnIdle(LONG) { return FALSE; }
 
@@ -135,6 +155,8 @@ int CWinApp::Run()
         if (d->inIdle || QThread::currentThread()->loopLevel() != mainLevel)
             return;
         d->inIdle = true;
+        if (!PlatformDetail::HasPostedMessagesForMainLoop())
+            RunDeferredWork();
         for (LONG count = 0; !PlatformDetail::HasPostedMessagesForMainLoop(); ++count)
             if (!OnIdle(count))
                 break;
@@ -159,6 +181,7 @@ int RunApplication(CWinApp& application, int& argc, char** argv)
         ReportMilestone("started");
         code = application.Run();
     }
+    application.RunDeferredWork();
     const int exitCode = application.ExitInstance();
     RunShutdownHandlers();
     return code != 0 ? code : exitCode;

@@ -4,6 +4,7 @@
 // runs dry), calls ExitInstance and runs the shutdown step before the Qt application ends.
 #include "platform/Messages.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,14 @@ public:
 
     // The main loop: every message and event until PostQuitMessage; returns its exit code.
     virtual int Run();
+
+    // Work the start-up need not do before the main window shows (registrations with the desktop,
+    // say): it runs once, in the order given, when the main loop first has nothing left to do,
+    // so after the window's first paint. Work still waiting when the main loop ends, or when
+    // InitInstance failed, runs before ExitInstance; none is lost.
+    void DeferUntilIdle(std::function<void()> work);
+    // Runs the deferred work now (RunApplication's part); work it defers in turn runs too.
+    void RunDeferredWork();
 
     const std::string& GetAppName() const { return m_appName; }
     CWnd* m_pMainWnd = nullptr;

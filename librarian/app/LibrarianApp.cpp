@@ -189,8 +189,12 @@ BOOL CApp::InitInstance()
     SetRegistryKey(kMakerName);
     RegisterAppTemplates(IsEnglish());
     CreateDocManager();
-    GT::RegisterDocumentType(CLibrarianData::GetExtension(), "TalvarixLibrarian.Document", "Talvarix Librarian Document",
-                             0, false);
+    // The desktop learns of the document type once the window is up: on a first start that
+    // writes its files and has the desktop rebuild its caches, which the window need not wait for.
+    DeferUntilIdle([] {
+        GT::RegisterDocumentType(CLibrarianData::GetExtension(), "TalvarixLibrarian.Document",
+                                 "Talvarix Librarian Document", 0, false);
+    });
 
     // The program's icon, beside the program as its script is; every window and child frame
     // shows it (a missing picture leaves the toolkit's own).

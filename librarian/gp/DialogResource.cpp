@@ -1,7 +1,6 @@
 #include "librarian/gp/DialogResource.h"
 
 #include "librarian/gp/DlgTempl.h"
-#include "platform/DialogUnits.h"
 
 namespace GP
 {
@@ -96,16 +95,13 @@ void RegisterDialog(UINT templateId, const SDialogResource& dialog)
     RegisterDialogResource(templateId, BuildDialogResource(dialog));
     CDialogTemplate platformTemplate;
     platformTemplate.caption = dialog.caption;
-    RECT size{0, 0, dialog.cx, dialog.cy};
-    MapDialogRect(nullptr, &size);
-    platformTemplate.width = size.right;
-    platformTemplate.height = size.bottom;
+    platformTemplate.width = dialog.cx;
+    platformTemplate.height = dialog.cy;
     for (const SDialogResourceItem& item : dialog.items)
     {
-        RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
-        MapDialogRect(nullptr, &rect);
+        const RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
         platformTemplate.items.push_back(CDialogItemTemplate{item.kind, item.id, item.text, rect, item.style});
     }
-    RegisterDialogTemplate(templateId, platformTemplate);
+    RegisterDialogTemplateInDialogUnits(templateId, platformTemplate);
 }
 }

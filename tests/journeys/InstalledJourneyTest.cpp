@@ -80,8 +80,8 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
     CChildProcess install(Q9_CMAKE_COMMAND, {"--install", Q9_BUILD_DIR, "--prefix", prefix.Path()});
     ASSERT_EQ(install.Wait(Bound() * 4), 0);
     const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / Q9_PROGRAM_INSTALL_DIR);
-    for (const char* file : {"q9ee", "q9el", "Script/Q9EE/Script.xml", "Script/Q9EL/InitialData.q9l",
-                             "Resources/Icon3072.png", "Manual/TalvarixEditorManualE.pdf",
+    for (const char* file : {"q9ee", "q9el", "libq9_rtmidi.so", "Script/Q9EE/Script.xml",
+                             "Script/Q9EL/InitialData.q9l", "Resources/Icon3072.png", "Manual/TalvarixEditorManualE.pdf",
                              "Manual/TalvarixLibrarianManualE.pdf"})
         EXPECT_TRUE(fs::is_regular_file(programFolder / file)) << file;
     for (const char* file : {"share/applications/q9ee.desktop", "share/applications/q9el.desktop",
@@ -127,6 +127,7 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
 
         EXPECT_TRUE(Opened(trace, (programFolder / p.ownFile).string())) << "reads " << p.ownFile << " beside itself";
         EXPECT_TRUE(Opened(trace, (programFolder / "Resources/Icon3072.png").string())) << "its icon";
+        EXPECT_TRUE(Opened(trace, (programFolder / "libq9_rtmidi.so").string())) << "its MIDI module";
         for (const std::string& tree : {std::string(Q9_BUILD_DIR), std::string(Q9_SOURCE_DIR)})
         {
             const std::vector<std::string> reached = LinesNaming(trace, fs::canonical(tree).string());

@@ -175,14 +175,22 @@ TEST_F(ScriptReader, SyntaxCases)
          "panelType: P[size=1,2]{s:Q[]}{l:[]}\n",
          ""},
     };
+    // Each case read from a stream and from a file (read whole, the way a start reads the script).
+    CTempDir folder;
     for (const CScriptCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CVeyScriptDefinitions::GetInstance().Clear();
-        CTraceCapture capture;
-        EXPECT_EQ(ReadScript(c.script), c.ok);
-        EXPECT_EQ(DumpStore(), c.definitions);
-        EXPECT_EQ(capture.Text(), c.trace);
+        ASSERT_TRUE(WriteFileBytes(folder.File("Script.xml"), c.script));
+        for (const bool fromFile : {false, true})
+        {
+            SCOPED_TRACE(fromFile ? "file" : "stream");
+            CVeyScriptDefinitions::GetInstance().Clear();
+            CTraceCapture capture;
+            EXPECT_EQ(fromFile ? CVeyScriptReader::GetInstance().Load(folder.File("Script.xml")) : ReadScript(c.script),
+                      c.ok);
+            EXPECT_EQ(DumpStore(), c.definitions);
+            EXPECT_EQ(capture.Text(), c.trace);
+        }
     }
 }
 

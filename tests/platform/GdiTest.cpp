@@ -1,10 +1,15 @@
 #include "platform/Gdi.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -407,6 +412,94 @@ TEST(Gdi, BlitsMatchAPixelByPixelModel)
                         expected = apply(source[iy][ix], before[y][x], c.rop);
                 }
                 ASSERT_EQ(targetBitmap.GetRow(y)[x], expected) << "at " << x << "," << y;
+            }
+    }
+}
+
+namespace
+{
+// The filter byte of each row of a PNG file of 8-bit RGB or RGBA rows, or nothing when the file
+// cannot be taken apart.
+std::vector<int> PngRowFilters(const std::string& file, int width, int height, int channels)
+{
+    const auto number = [&file](size_t at) {
+        return (uint32_t(uint8_t(file[at])) << 24) | (uint32_t(uint8_t(file[at + 1])) << 16) |
+               (uint32_t(uint8_t(file[at + 2])) << 8) | uint32_t(uint8_t(file[at + 3]));
+    };
+    const size_t rowBytes = size_t(width) * size_t(channels) + 1;
+    // qUncompress takes the expected length first, then the zlib stream.
+    QByteArray compressed;
+    for (char c : {char(0), char(0), char(0), char(0)})
+        compressed += c;
+    const uint32_t expected = uint32_t(rowBytes * size_t(height));
+    for (int i = 0; i < 4; ++i)
+        compressed[i] = char(expected >> (24 - 8 * i));
+    for (size_t at = 8; at + 8 <= file.size();)
+    {
+        const uint32_t length = number(at);
+        if (file.compare(at + 4, 4, "IDAT") == 0)
+            compressed.append(file.data() + at + 8, qsizetype(length));
+        at += 12 + size_t(length);
+    }
+    const QByteArray rows = qUncompress(compressed);
+    if (size_t(rows.size()) != rowBytes * size_t(height))
+        return {};
+    std::vector<int> filters;
+    for (int y = 0; y < height; ++y)
+        filters.push_back(uint8_t(rows[qsizetype(size_t(y) * rowBytes)]));
+    return filters;
+}
+}
+
+// The pictures the programs read at every start are written as PNG: each row with the None, Sub
+// or Up filter only (a reader undoes Average and Paeth at several times the cost), and every
+// pixel comes back as it was written.
+TEST(Gdi, PngFilesUseTheQuickRowFiltersAndReadBackExactly)
+{
+    CTempDir folder;
+    for (const bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha ? "translucent" : "opaque");
+        // A smooth, noisy picture: the kind an encoder left to itself would filter with Paeth.
+        constexpr int kWidth = 97, kHeight = 61;
+        CBitmap picture;
+        ASSERT_TRUE(picture.CreateDIBSection(kWidth, kHeight));
+        uint32_t seed = 12345;
+        for (int y = 0; y < kHeight; ++y)
+        {
+            uint32_t* row = picture.GetRow(y);
+            for (int x = 0; x < kWidth; ++x)
+            {
+                seed = seed * 1103515245u + 12345u;
+                const uint32_t noise = (seed >> 16) & 7;
+                const uint32_t a = alpha ? (x * 2 + y) % 256 : 255;
+                row[x] = (a << 24) | (((x * 3 + noise) & 0xFF) << 16) | (((y * 4 + noise) & 0xFF) << 8) |
+                         ((x + y + noise) & 0xFF);
+            }
+        }
+        const std::string path = folder.File(alpha ? "alpha.png" : "opaque.png");
+        ASSERT_TRUE(picture.SaveFile(path.c_str(), "PNG", true));
+        const std::string file = ReadFileBytes(path);
+        ASSERT_GT(file.size(), 33u);
+        EXPECT_EQ(file.substr(1, 3), "PNG");
+        EXPECT_EQ(int(uint8_t(file[25])), 6) << "colour type: RGBA, as a bitmap has alpha";
+        const std::vector<int> filters = PngRowFilters(file, kWidth, kHeight, 4);
+        ASSERT_EQ(filters.size(), size_t(kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            EXPECT_LE(filters[size_t(y)], 2) << "row " << y;
+
+        CBitmap loaded;
+        ASSERT_TRUE(loaded.LoadFile(path.c_str()));
+        ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const uint32_t written = picture.GetRow(y)[x];
+                const uint32_t a = written >> 24;
+                // Loading premultiplies, as value * alpha / 255.
+                const auto channel = [&](int shift) { return ((written >> shift) & 0xFF) * a / 255; };
+                const uint32_t expected = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+                ASSERT_EQ(loaded.GetRow(y)[x], expected) << x << "," << y;
             }
     }
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -397,4 +398,67 @@ TEST(MainLoop, TimersTickOnTheSystemClockWhileTheLoopWaits)
     CWinApp app("Test");
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(window.ticks, 2);
+}
+
+// Work deferred during the start-up waits for the messages already queued (the window's first
+// paint among them) and runs once, before the idle pass; what it defers in turn runs with it.
+TEST_F(MessageQueue, DeferredWorkRunsOnceWhenTheMainLoopFirstRunsDry)
+{
+    std::vector<std::string> order;
+    struct CRecordingApp : CWinApp
+    {
+        explicit CRecordingApp(std::vector<std::string>& o) : CWinApp("Test"), order(o) {}
+        std::vector<std::string>& order;
+        int idles = 0;
+        BOOL OnIdle(LONG) override
+        {
+            order.push_back("idle");
+            if (++idles == 2)
+                PostQuitMessage(0);
+            else
+                AfxGetApp()->m_pMainWnd->PostMessage(WM_NULL);
+            return FALSE;
+        }
+    } app(order);
+    app.m_pMainWnd = &window;
+    window.onMessage = [&](UINT message, WPARAM) {
+        if (message == WM_USER)
+            order.push_back("message");
+    };
+    app.DeferUntilIdle([&] {
+        order.push_back("first");
+        app.DeferUntilIdle([&] { order.push_back("deferred by the first"); });
+    });
+    app.DeferUntilIdle([&] { order.push_back("second"); });
+    window.PostMessage(WM_USER);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"message", "first", "second", "deferred by the first", "idle", "idle"}));
+    app.m_pMainWnd = nullptr;
+}
+
+// A start-up that fails never reaches the main loop: its deferred work still runs, before
+// ExitInstance.
+TEST(MainLoop, DeferredWorkOfAFailedStartRunsBeforeExitInstance)
+{
+    std::vector<std::string> order;
+    struct CFailingApp : CWinApp
+    {
+        explicit CFailingApp(std::vector<std::string>& o) : CWinApp("Test"), order(o) {}
+        std::vector<std::string>& order;
+        BOOL InitInstance() override
+        {
+            DeferUntilIdle([this] { order.push_back("deferred"); });
+            return FALSE;
+        }
+        int ExitInstance() override
+        {
+            order.push_back("exit");
+            return 7;
+        }
+    } app(order);
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunApplication(app, argc, argv), 7);
+    EXPECT_EQ(order, (std::vector<std::string>{"deferred", "exit"}));
 }

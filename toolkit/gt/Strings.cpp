@@ -213,17 +213,44 @@ std::string UnescapeXml(const std::string& text)
 
 void UnescapeXmlTo(const std::string& text, std::string& out)
 {
-    static const std::pair<std::string, std::string> kEntities[] = {
-        {"&quot;", "\""}, {"&apos;", "'"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"},
-    };
-    std::string current = text;
-    for (const auto& entity : kEntities)
+    // One pass, each entity decoded once ("&amp;lt;" gives "&lt;"); entities cannot overlap, as
+    // each runs from its '&' to its ';'. Most texts hold none and are taken as they are.
+    static const struct
     {
-        std::string next;
-        ReplaceAll(current, entity.first, entity.second, next);
-        current.swap(next);
+        const char* entity;
+        size_t length;
+        char decoded;
+    } kEntities[] = {
+        {"&quot;", 6, '"'}, {"&apos;", 6, '\''}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'},
+    };
+    size_t next = text.find('&');
+    if (next == std::string::npos)
+    {
+        out = text;
+        return;
     }
-    out = std::move(current);
+    std::string decoded;
+    decoded.reserve(text.size());
+    size_t done = 0;
+    while (next != std::string::npos)
+    {
+        decoded.append(text, done, next - done);
+        done = next + 1;
+        char replacement = '&';
+        for (const auto& e : kEntities)
+        {
+            if (text.compare(next, e.length, e.entity) == 0)
+            {
+                replacement = e.decoded;
+                done = next + e.length;
+                break;
+            }
+        }
+        decoded += replacement;
+        next = text.find('&', done);
+    }
+    decoded.append(text, done, std::string::npos);
+    out = std::move(decoded);
 }
 
 bool SplitListCString(const char* text, std::vector<std::string>& items)
@@ -250,10 +277,12 @@ bool SplitEscapedList(const char* text, std::vector<std::string>& items)
 
 bool SplitEscapedList(const std::string& text, std::vector<std::string>& items)
 {
-    std::vector<std::string> raw;
-    SplitList(text, raw);
-    for (const std::string& item : raw)
-        items.push_back(UnescapeListItem(item));
+    // Split in place; only an item with a backslash has anything to undo.
+    const size_t first = items.size();
+    SplitList(text, items);
+    for (size_t i = first; i < items.size(); ++i)
+        if (items[i].find('\\') != std::string::npos)
+            items[i] = UnescapeListItem(items[i]);
     return true;
 }
 

@@ -159,7 +159,7 @@ bool CPicture::Load(const std::string& path)
     if (!loaded.LoadPicture(path.c_str(), GetScreenDevicePixelRatio(), &alpha))
         return false;
     Clear();
-    m_bitmap.Swap(loaded);
+    m_bitmap.MoveFrom(loaded);
     // A picture whose pixels are all opaque, though its file has an alpha channel, draws as a
     // copy: the same pixels as blending would give, and what it covers goes unread.
     m_hasAlpha = alpha;
