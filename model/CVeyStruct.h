@@ -132,7 +132,11 @@ public:
 
     // Writes a received data-set message's data at the address its address bytes pack to.
     // Changed values go to CVeyBufferManager::OnValuesReceived. False when nothing was written.
-    virtual bool ReceiveDt1(const std::vector<uint8_t>& addressBytes, const std::vector<uint8_t>& data);
+    virtual bool ReceiveDt1(const uint8_t* addressBytes, size_t addressSize, const uint8_t* data, size_t size);
+    bool ReceiveDt1(const std::vector<uint8_t>& addressBytes, const std::vector<uint8_t>& data)
+    {
+        return ReceiveDt1(addressBytes.data(), addressBytes.size(), data.data(), data.size());
+    }
 
     // Binds the MIDI output that sends this root's leaves and values (null unbinds). Refused with
     // a diagnostic line when a leaf could not go out as one message through that output.
@@ -148,6 +152,8 @@ protected:
 private:
     IVeyTransmitter* m_midiOut = nullptr;
     bool m_modified = false;
+    // The storage of the last received block's list of changed values, kept for the next block.
+    std::vector<CVeyValue*> m_receivedValues;
 };
 
 class CVeyNodeStruct : public AVeyParentStruct
