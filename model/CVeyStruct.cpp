@@ -438,12 +438,35 @@ bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* byt
     const size_t needed = changedValues.size() + m_values.size();
     if (changedValues.capacity() < needed)
         changedValues.reserve(std::max(needed, 2 * changedValues.capacity()));
-    // The leaf holds plain CVeyValue records: their ranges are read without a virtual call.
-    for (CVeyValue& value : m_values)
-        if (value.CVeyValue::GetAddressRange().Overlaps(relative))
+    // A received block covers its whole leaf: bound values lie inside it, so each one with bytes
+    // overlaps, and none needs its record read (cold by the time an answer comes).
+    const bool wholeLeaf = relative.begin == 0 && static_cast<size_t>(relative.end) == m_data.size();
+    if (wholeLeaf && m_bound && EveryValueHasBytes())
+    {
+        for (CVeyValue& value : m_values)
             changedValues.push_back(&value);
+    }
+    else
+    {
+        // The leaf holds plain CVeyValue records: their ranges are read without a virtual call.
+        for (CVeyValue& value : m_values)
+            if (value.CVeyValue::GetAddressRange().Overlaps(relative))
+                changedValues.push_back(&value);
+    }
     std::copy(bytes + (common.begin - range.begin), bytes + (common.end - range.begin), m_data.begin() + relative.begin);
     return true;
+}
+
+bool CVeyLeafStruct::EveryValueHasBytes()
+{
+    if (m_checkedLayout != m_layout)
+    {
+        m_everyValueHasBytes = std::all_of(m_values.begin(), m_values.end(), [](const CVeyValue& value) {
+            return value.CVeyValue::GetAddressRange().GetSize() > 0;
+        });
+        m_checkedLayout = m_layout;
+    }
+    return m_everyValueHasBytes;
 }
 
 bool CVeyLeafStruct::FindValue(const std::string& path, CVeyValue*& value)

@@ -200,6 +200,9 @@ public:
 
 private:
     static uint64_t NewLayout();
+    // True when every value has bytes: a write of the whole leaf then changes every value, and
+    // they are listed without reading their records. Learnt once for each layout.
+    bool EveryValueHasBytes();
 
     CVeyStruct* m_parent = nullptr;
     bool m_attached = false;
@@ -211,6 +214,9 @@ private:
     // of a leaf under construction are only changed through AddValue and the value it returns,
     // before the leaf is cloned.
     uint64_t m_layout = NewLayout();
+    // The layout EveryValueHasBytes last looked at (0: none yet), and its answer.
+    uint64_t m_checkedLayout = 0;
+    bool m_everyValueHasBytes = false;
     // Both are sized while the model is built and never resized after Attach: values, the change
     // list and the views keep plain pointers into them.
     std::vector<CVeyValue> m_values;
