@@ -443,8 +443,11 @@ bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* byt
     const bool wholeLeaf = relative.begin == 0 && static_cast<size_t>(relative.end) == m_data.size();
     if (wholeLeaf && m_bound && EveryValueHasBytes())
     {
+        const size_t first = changedValues.size();
+        changedValues.resize(first + m_values.size());
+        CVeyValue** listed = changedValues.data() + first;
         for (CVeyValue& value : m_values)
-            changedValues.push_back(&value);
+            *listed++ = &value;
     }
     else
     {
