@@ -458,6 +458,8 @@ bool PumpAllMessages()
 
 int FireDueTimers()
 {
+    if (g_timers.empty())
+        return 0;
     const DWORD now = GetTickCount();
     // Every pump pass asks: when nothing is due, the table is not copied.
     if (std::none_of(g_timers.begin(), g_timers.end(), [now](const CTimer& t) { return TickReached(now, t.due); }))
