@@ -573,6 +573,7 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
     std::vector<double> wireOwn;
     std::vector<double> yardstick;
     Bench::CRatios ratios;
+    size_t pairsUnderBound = 0;
     CWaitYardstick measure;
     double elapsed = 0;
     for (auto _ : state)
@@ -599,6 +600,8 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
         program.push_back(cpu - wireCpu);
         wireOwn.push_back(wireCpu);
         ratios.Add(cpu - wireCpu, yard);
+        if (yard > 0 && cpu - wireCpu < kYardstickBound * yard)
+            ++pairsUnderBound;
         elapsed += wall;
         state.SetIterationTime(wall);
     }
@@ -610,9 +613,11 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
     ReportMinAndMedian(state, "wire_us", wireOwn);
     ReportMinAndMedian(state, "yardstick_us", yardstick);
     // The bound is the program's: the wire's own thread stands for the cable and the instrument.
-    // ratio_* pairs each block with the yardstick's round just before it (bound 1.2);
-    // limit_ratio_* is the program's time against the 50 us it may cost.
+    // ratio_* pairs each block with the yardstick's round just before it (bound 1.2), and
+    // share_under_bound is the share of those pairs under it; limit_ratio_* is the program's time
+    // against the 50 us it may cost.
     ratios.Report(state, kYardstickBound);
+    state.counters["share_under_bound"] = static_cast<double>(pairsUnderBound) / static_cast<double>(processor.size());
     std::sort(program.begin(), program.end());
     state.counters["bound_us"] = kBoundMicroseconds;
     state.counters["limit_ratio_min"] = program.front() / kBoundMicroseconds;

@@ -18,12 +18,18 @@ void CVeyAddress::SetFromBytes(const uint8_t* bytes, size_t count)
 
 std::vector<uint8_t> CVeyAddress::ToBytes(int addressSize) const
 {
+    std::vector<uint8_t> bytes(4);
+    bytes.resize(ToBytes(addressSize, bytes.data()));
+    return bytes;
+}
+
+size_t CVeyAddress::ToBytes(int addressSize, uint8_t* bytes) const
+{
     const int count = std::clamp(addressSize, 1, 4);
-    std::vector<uint8_t> bytes(count);
     const uint32_t a = static_cast<uint32_t>(m_value);
     for (int i = 0; i < count; ++i)
         bytes[i] = static_cast<uint8_t>((a >> (7 * (count - 1 - i))) & 0x7F);
-    return bytes;
+    return static_cast<size_t>(count);
 }
 
 bool CVeyAddress::ParseBytes(const std::vector<uint8_t>& bytes, int32_t& value)

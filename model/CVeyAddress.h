@@ -20,6 +20,8 @@ public:
     void SetFromBytes(const uint8_t* bytes, size_t count);
     // `addressSize` 7-bit groups, most significant first (below 1: one byte, above 4: four).
     std::vector<uint8_t> ToBytes(int addressSize) const;
+    // The same into `bytes`, room for 4; returns how many were written.
+    size_t ToBytes(int addressSize, uint8_t* bytes) const;
 
     // Reads an address or size from its blank-separated hexadecimal bytes. Unlike SetFromBytes it
     // refuses what the wire cannot carry: more than 4 bytes, or a number of 28 bits or more.

@@ -252,6 +252,16 @@ bool CVeyBufferManager::OnValuesReceived(const CVeyValueList& values)
     return true;
 }
 
+bool CVeyBufferManager::OnValuesReceived(const CVeyValueList& values, CVeyRootStruct& root)
+{
+    // Grown as push_back would, as in MarkChangedAll.
+    m_changes.insert(m_changes.end(), values.begin(), values.end());
+    if (!values.empty())
+        root.SetModified(true);
+    m_handlers.OnValuesReceived(values);
+    return true;
+}
+
 namespace
 {
 bool ReadBlocks(CVeyStruct* s, std::istream& stream, CVeyBufferHandlers& handlers, CVeyBufferManager& manager)

@@ -62,6 +62,9 @@ public:
     void MarkChangedAll(const CVeyValueList& values);
     // Received data: marks the values changed and tells the handlers. True.
     bool OnValuesReceived(const CVeyValueList& values);
+    // The same for values that all lie below `root`, which is marked once instead of being
+    // looked up for each value (a received block: one message writes into one root).
+    bool OnValuesReceived(const CVeyValueList& values, CVeyRootStruct& root);
     // The data file body: leaf blocks in pre-order. Checks first, where the stream can tell, that
     // the whole body is there, so a short file changes nothing.
     bool ReadStructData(CVeyStruct* s, std::istream& stream);

@@ -252,18 +252,25 @@ std::unique_ptr<CVeyStruct> CVeyRootStruct::Clone() const
     return clone;
 }
 
-bool CVeyRootStruct::ReceiveDt1(const std::vector<uint8_t>& addressBytes, const std::vector<uint8_t>& data)
+bool CVeyRootStruct::ReceiveDt1(const uint8_t* addressBytes, size_t addressSize, const uint8_t* data, size_t size)
 {
     CVeyAddress address;
-    address.SetFromBytes(addressBytes);
+    address.SetFromBytes(addressBytes, addressSize);
     const int64_t begin = address.Get();
-    const int64_t end = begin + static_cast<int64_t>(data.size());
-    if (data.empty() || begin < 0 || end > INT32_MAX)
+    const int64_t end = begin + static_cast<int64_t>(size);
+    if (size == 0 || begin < 0 || end > INT32_MAX)
         return false;
+    // The list takes the kept storage, so a steady stream of blocks allocates nothing; a block
+    // received while this one is handed on (by a handler's nested wait) makes its own.
     std::vector<CVeyValue*> changed;
-    if (!WriteData(CVeyAddressRange(static_cast<int32_t>(begin), static_cast<int32_t>(end)), data.data(), changed))
-        return false;
-    return CVeyBufferManager::GetInstance().OnValuesReceived(changed);
+    changed.swap(m_receivedValues);
+    changed.clear();
+    bool received = false;
+    if (WriteData(CVeyAddressRange(static_cast<int32_t>(begin), static_cast<int32_t>(end)), data, changed))
+        received = CVeyBufferManager::GetInstance().OnValuesReceived(changed, *this);
+    changed.clear();
+    m_receivedValues.swap(changed);
+    return received;
 }
 
 namespace
@@ -422,11 +429,38 @@ bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* byt
     const size_t needed = changedValues.size() + m_values.size();
     if (changedValues.capacity() < needed)
         changedValues.reserve(std::max(needed, 2 * changedValues.capacity()));
-    for (CVeyValue& value : m_values)
-        if (value.GetAddressRange().Overlaps(relative))
-            changedValues.push_back(&value);
+    // A received block covers its whole leaf: bound values lie inside it, so each one with bytes
+    // overlaps, and none needs its record read (cold by the time an answer comes).
+    const bool wholeLeaf = relative.begin == 0 && static_cast<size_t>(relative.end) == m_data.size();
+    if (wholeLeaf && m_bound && EveryValueHasBytes())
+    {
+        const size_t first = changedValues.size();
+        changedValues.resize(first + m_values.size());
+        CVeyValue** listed = changedValues.data() + first;
+        for (CVeyValue& value : m_values)
+            *listed++ = &value;
+    }
+    else
+    {
+        // The leaf holds plain CVeyValue records: their ranges are read without a virtual call.
+        for (CVeyValue& value : m_values)
+            if (value.CVeyValue::GetAddressRange().Overlaps(relative))
+                changedValues.push_back(&value);
+    }
     std::copy(bytes + (common.begin - range.begin), bytes + (common.end - range.begin), m_data.begin() + relative.begin);
     return true;
+}
+
+bool CVeyLeafStruct::EveryValueHasBytes()
+{
+    if (m_checkedLayout != m_layout)
+    {
+        m_everyValueHasBytes = std::all_of(m_values.begin(), m_values.end(), [](const CVeyValue& value) {
+            return value.CVeyValue::GetAddressRange().GetSize() > 0;
+        });
+        m_checkedLayout = m_layout;
+    }
+    return m_everyValueHasBytes;
 }
 
 bool CVeyLeafStruct::FindValue(const std::string& path, CVeyValue*& value)

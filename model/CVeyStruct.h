@@ -146,7 +146,11 @@ public:
 
     // Writes a received data-set message's data at the address its address bytes pack to.
     // Changed values go to CVeyBufferManager::OnValuesReceived. False when nothing was written.
-    virtual bool ReceiveDt1(const std::vector<uint8_t>& addressBytes, const std::vector<uint8_t>& data);
+    virtual bool ReceiveDt1(const uint8_t* addressBytes, size_t addressSize, const uint8_t* data, size_t size);
+    bool ReceiveDt1(const std::vector<uint8_t>& addressBytes, const std::vector<uint8_t>& data)
+    {
+        return ReceiveDt1(addressBytes.data(), addressBytes.size(), data.data(), data.size());
+    }
 
     // Binds the MIDI output that sends this root's leaves and values (null unbinds). Refused with
     // a diagnostic line when a leaf could not go out as one message through that output.
@@ -162,6 +166,8 @@ protected:
 private:
     IVeyTransmitter* m_midiOut = nullptr;
     bool m_modified = false;
+    // The storage of the last received block's list of changed values, kept for the next block.
+    std::vector<CVeyValue*> m_receivedValues;
 };
 
 class CVeyNodeStruct : public AVeyParentStruct
@@ -216,6 +222,9 @@ private:
     // A clone's start: `source`'s record, parent, layout and bytes, no values yet.
     explicit CVeyLeafStruct(const CVeyLeafStruct* source);
     static uint64_t NewLayout();
+    // True when every value has bytes: a write of the whole leaf then changes every value, and
+    // they are listed without reading their records. Learnt once for each layout.
+    bool EveryValueHasBytes();
 
     CVeyStruct* m_parent = nullptr;
     bool m_attached = false;
@@ -227,6 +236,9 @@ private:
     // of a leaf under construction are only changed through AddValue and the value it returns,
     // before the leaf is cloned.
     uint64_t m_layout = NewLayout();
+    // The layout EveryValueHasBytes last looked at (0: none yet), and its answer.
+    uint64_t m_checkedLayout = 0;
+    bool m_everyValueHasBytes = false;
     // Both are sized while the model is built and never resized after Attach: values, the change
     // list and the views keep plain pointers into them.
     CVeyLeafValues m_values;

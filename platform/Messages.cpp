@@ -63,6 +63,9 @@ std::mutex g_mutex;
 std::unordered_map<uintptr_t, CWnd*> g_windows;
 uintptr_t g_nextHandle = 1;
 std::deque<CPostedMessage> g_queue;
+// g_queue's size, written under g_mutex: a pump pass that finds the queue empty, as a request's
+// wait nearly always does, looks without the mutex. A post it misses wakes the loop itself.
+std::atomic<size_t> g_queuedCount{0};
 std::atomic<bool> g_wakePending{false};
 bool g_requestWake = false;   // WakeRequestWait was called since the last wait returned
 
@@ -108,29 +111,6 @@ private:
 CRequestSemaphore g_requestPosted;
 int g_requestWaiters = 0;   // threads asleep in WaitForRequestMessages; guarded by g_mutex
 
-// Posts made by this thread inside a CDeferredQueueWake leave the main loop asleep: the scope's
-// own pump delivers them, and the scope wakes the loop at its end for what is left.
-struct CWakeDeferral
-{
-    bool active = false;
-    bool skipped = false;   // a post left the loop asleep
-};
-thread_local CWakeDeferral t_wakeDeferral;
-
-// Code a pump calls out to (Qt's event handlers, window procedures) may run an event loop of its
-// own, which must be woken by what it posts: the deferral does not reach into it.
-class CWakeDeferralSuspended
-{
-public:
-    CWakeDeferralSuspended() : m_active(t_wakeDeferral.active) { t_wakeDeferral.active = false; }
-    ~CWakeDeferralSuspended() { t_wakeDeferral.active = m_active; }
-    CWakeDeferralSuspended(const CWakeDeferralSuspended&) = delete;
-    CWakeDeferralSuspended& operator=(const CWakeDeferralSuspended&) = delete;
-
-private:
-    bool m_active;
-};
-
 // GUI thread only.
 CPumpFilter g_filter = kMainLoop;
 // Posted messages and timer ticks delivered so far, wherever the delivery ran: a pump's pass
@@ -158,11 +138,7 @@ void ScheduleTimerCheck();
 // queued on entry: a handler that keeps posting cannot starve input and paint.
 bool DeliverPostedMessages()
 {
-    size_t budget;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        budget = g_queue.size();
-    }
+    size_t budget = g_queuedCount.load(std::memory_order_acquire);
     bool delivered = false;
     while (budget-- > 0)
     {
@@ -175,6 +151,7 @@ bool DeliverPostedMessages()
                 break;
             m = *it;
             g_queue.erase(it);
+            g_queuedCount.store(g_queue.size(), std::memory_order_release);
         }
         delivered = true;
         ++g_deliveries;
@@ -185,16 +162,15 @@ bool DeliverPostedMessages()
             break;
         }
         if (CWnd* window = PlatformDetail::LookupWindow(m.window))
-        {
-            const CWakeDeferralSuspended suspended;
             window->SendMessage(m.message, m.wParam, m.lParam);
-        }
     }
     return delivered;
 }
 
 bool HasDeliverableMessages()
 {
+    if (g_queuedCount.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard<std::mutex> lock(g_mutex);
     return std::any_of(g_queue.begin(), g_queue.end(), [](const CPostedMessage& q) { return Allows(g_filter, q); });
 }
@@ -275,10 +251,7 @@ bool RunPump(const CPumpFilter& filter, QEventLoop::ProcessEventsFlags flags)
     const CPumpFilter outer = g_filter;
     const uint64_t before = g_deliveries;
     g_filter = filter;
-    {
-        const CWakeDeferralSuspended suspended;
-        QCoreApplication::processEvents(flags);
-    }
+    QCoreApplication::processEvents(flags);
     DeliverPostedMessages();
     FireDueTimers();
     g_filter = outer;
@@ -384,10 +357,8 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         const CPostedMessage posted{window, message, wParam, lParam};
         g_queue.push_back(posted);
-        if (t_wakeDeferral.active)
-            t_wakeDeferral.skipped = true;
-        else
-            WakeLocked();
+        g_queuedCount.store(g_queue.size(), std::memory_order_release);
+        WakeLocked();
         if (Allows(kRequestWait, posted))
             requestWaiters = g_requestWaiters;
     }
@@ -480,22 +451,6 @@ void WakeRequestWait()
     g_requestPosted.Post(requestWaiters);
 }
 
-CDeferredQueueWake::CDeferredQueueWake() : m_outerActive(t_wakeDeferral.active), m_outerSkipped(t_wakeDeferral.skipped)
-{
-    t_wakeDeferral = CWakeDeferral{true, false};
-}
-
-CDeferredQueueWake::~CDeferredQueueWake()
-{
-    if (t_wakeDeferral.skipped)
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (!g_queue.empty())
-            WakeLocked();
-    }
-    t_wakeDeferral = CWakeDeferral{m_outerActive, m_outerSkipped};
-}
-
 bool PumpAllMessages()
 {
     return RunPump(kEverythingButQuit, QEventLoop::AllEvents);
@@ -503,7 +458,15 @@ bool PumpAllMessages()
 
 int FireDueTimers()
 {
+    if (g_timers.empty())
+        return 0;
     const DWORD now = GetTickCount();
+    // Every pump pass asks: when nothing is due, the table is not copied.
+    if (std::none_of(g_timers.begin(), g_timers.end(), [now](const CTimer& t) { return TickReached(now, t.due); }))
+    {
+        ScheduleTimerCheck();
+        return 0;
+    }
     // A snapshot: a tick's handler may set or kill timers, its own included.
     const std::vector<CTimer> snapshot = g_timers;
     int delivered = 0;
@@ -523,7 +486,6 @@ int FireDueTimers()
         {
             ++delivered;
             ++g_deliveries;
-            const CWakeDeferralSuspended suspended;
             window->SendMessage(WM_TIMER, due.id, 0);
         }
     }

@@ -131,6 +131,10 @@ bool SetProgramCursor(int imageId, bool system)
     const Qt::CursorShape shape = ShapeOf(imageId, system, &known);
     if (!known || !QGuiApplication::instance())
         return false;
+    // A nested wait (a request inside a read that shows the wait already) asks for the cursor
+    // that shows: Qt would set it again on every window.
+    if (imageId == g_programCursor)
+        return true;
     if (g_programCursor < 0)
         QGuiApplication::setOverrideCursor(QCursor(shape));
     else

@@ -1,6 +1,7 @@
 #include "platform/VirtualMidiBackend.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <set>
 
@@ -10,7 +11,7 @@ struct CEndpoint
 {
     std::string name;
     bool isOutput = false;
-    CVirtualMidiBackend::FReceiver receiver;   // outputs only
+    CVirtualMidiBackend::FReceiver receiver;   // outputs only; set once, when the endpoint is added
     bool present = true;
     int generation = 0;                         // moves on every unplug: older connections stay dead
     int failOpens = 0;
@@ -44,7 +45,9 @@ size_t ShortLength(BYTE status)
 struct CVirtualMidiBackend::Impl
 {
     mutable std::mutex mutex;
-    std::vector<CEndpoint> endpoints;
+    // Only ever added to, and a deque keeps them in place: a connection holds its endpoint (the
+    // first of its name and direction, as Find gives) instead of looking it up on every message.
+    std::deque<CEndpoint> endpoints;
     FScheduler scheduler;
     // Serialises deliveries to the program's inputs with the closing of input connections, so
     // no sink is called after its connection has gone.
@@ -54,6 +57,7 @@ struct CVirtualMidiBackend::Impl
         std::string name;
         int generation;
         IMidiInputSink* sink;
+        const CEndpoint* endpoint;
     };
     std::set<CInput*> inputs;
     std::multiset<std::string> openNames;
@@ -104,11 +108,16 @@ struct CVirtualMidiBackend::Impl
         return MMSYSERR_NOERROR;
     }
 
-    bool IsPresent(const std::string& name, bool isOutput, int generation)
+    bool IsPresent(const CEndpoint* endpoint, int generation)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        CEndpoint* endpoint = Find(name, isOutput);
         return endpoint && endpoint->present && endpoint->generation == generation;
+    }
+
+    const CEndpoint* FindLocked(const std::string& name, bool isOutput)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return Find(name, isOutput);
     }
 
     void Deliver(const std::string& name, const std::vector<BYTE>& bytes)
@@ -116,7 +125,7 @@ struct CVirtualMidiBackend::Impl
         std::lock_guard<std::recursive_mutex> delivery(deliveryMutex);
         for (CInput* input : inputs)
         {
-            if (input->name != name || !IsPresent(name, false, input->generation))
+            if (input->name != name || !IsPresent(input->endpoint, input->generation))
                 continue;
             if (!bytes.empty() && bytes[0] == 0xF0)
             {
@@ -145,7 +154,7 @@ class CVirtualInputConnection final : public IMidiInputConnection
 public:
     CVirtualInputConnection(std::shared_ptr<CVirtualMidiBackend::Impl> backend, const std::string& name,
                             int generation, IMidiInputSink* sink)
-        : m_backend(std::move(backend)), m_input{name, generation, sink}
+        : m_backend(std::move(backend)), m_input{name, generation, sink, m_backend->FindLocked(name, false)}
     {
         std::lock_guard<std::recursive_mutex> delivery(m_backend->deliveryMutex);
         m_backend->inputs.insert(&m_input);
@@ -161,7 +170,7 @@ public:
         m_backend->openNames.erase(m_backend->openNames.find(m_input.name));
     }
 
-    bool IsPresent() override { return m_backend->IsPresent(m_input.name, false, m_input.generation); }
+    bool IsPresent() override { return m_backend->IsPresent(m_input.endpoint, m_input.generation); }
 
 private:
     std::shared_ptr<CVirtualMidiBackend::Impl> m_backend;
@@ -176,6 +185,7 @@ public:
         : m_backend(std::move(backend)), m_name(name), m_generation(generation)
     {
         std::lock_guard<std::mutex> lock(m_backend->mutex);
+        m_endpoint = m_backend->Find(name, true);
         m_backend->openNames.insert(name);
     }
 
@@ -185,7 +195,7 @@ public:
         m_backend->openNames.erase(m_backend->openNames.find(m_name));
     }
 
-    bool IsPresent() override { return m_backend->IsPresent(m_name, true, m_generation); }
+    bool IsPresent() override { return m_backend->IsPresent(m_endpoint, m_generation); }
 
     bool SendShort(DWORD packed) override
     {
@@ -206,24 +216,24 @@ public:
 private:
     bool Hand(const std::vector<BYTE>& bytes, std::function<void()> done)
     {
-        CVirtualMidiBackend::FReceiver receiver;
         CVirtualMidiBackend::FScheduler scheduler;
         DWORD doneDelay = 0;
         bool neverDone = false;
         {
             std::lock_guard<std::mutex> lock(m_backend->mutex);
-            CEndpoint* endpoint = m_backend->Find(m_name, true);
-            if (!endpoint || !endpoint->present || endpoint->generation != m_generation)
+            if (!m_endpoint || !m_endpoint->present || m_endpoint->generation != m_generation)
                 return false;
-            receiver = endpoint->receiver;
-            scheduler = m_backend->scheduler;
-            doneDelay = endpoint->doneDelay;
-            if (endpoint->doneAtWireRate)
+            doneDelay = m_endpoint->doneDelay;
+            if (m_endpoint->doneAtWireRate)
                 doneDelay += static_cast<DWORD>(bytes.size() * 1000 / 3125);
-            neverDone = endpoint->neverDone;
+            neverDone = m_endpoint->neverDone;
+            if (done && !neverDone && doneDelay > 0)
+                scheduler = m_backend->scheduler;
         }
-        if (receiver)
-            receiver(bytes);
+        // Called outside the lock, as it may send back; it never changes once the endpoint is
+        // added, so it needs no copy.
+        if (m_endpoint->receiver)
+            m_endpoint->receiver(bytes);
         if (done && !neverDone)
         {
             if (doneDelay > 0 && scheduler)
@@ -237,6 +247,7 @@ private:
     std::shared_ptr<CVirtualMidiBackend::Impl> m_backend;
     std::string m_name;
     int m_generation;
+    const CEndpoint* m_endpoint = nullptr;
 };
 }
 
@@ -274,7 +285,8 @@ bool CVirtualMidiBackend::Send(const std::string& name, const std::vector<BYTE>&
         if (!endpoint || !endpoint->present)
             return false;
         delay = endpoint->deliveryDelay;
-        scheduler = d->scheduler;
+        if (delay > 0)
+            scheduler = d->scheduler;
     }
     if (delay > 0 && scheduler)
     {

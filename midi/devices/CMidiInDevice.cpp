@@ -8,9 +8,7 @@
 
 namespace
 {
-constexpr UINT kShortMessage = WM_USER;
-constexpr UINT kLongMessage = WM_USER + 1;
-constexpr DWORD kHandOverWait = 1000;   // real ms for the worker to post what has arrived
+constexpr UINT kReceivedMessage = WM_USER;
 }
 
 CMidiInDevice::CMidiInDevice(const std::string& name) : CVeyMidiInDevice(name)
@@ -61,24 +59,24 @@ void CMidiInDevice::PollAndWait(uint32_t longestWait)
 {
     // Asleep until something comes: the caller's wait costs no processor time while the answer
     // is on its way. Meanwhile this thread takes the input's events itself, so the driver's
-    // callback wakes it directly (OnArrival) and the answer is posted here, not by the worker
-    // after a wake-up of its own. What this thread posts, its own pump pass below delivers, so
-    // the posts need not wake the main loop.
-    const CDeferredQueueWake deferred;
+    // callback wakes it directly (OnArrival) and the answer is queued here, not by the worker
+    // after a wake-up of its own, and delivered at once, before the pump's pass repaints.
+    // Whatever the worker had queued before the claim is ahead of it in the queue: the claim's
+    // handlers wait for the worker's to finish, and every delivery takes the oldest message.
+    bool delivered = false;
     if (IsRunning())
     {
         ClaimArrivals();
         WaitForRequestMessages(longestWait);
         HandleArrivals();
         ReleaseArrivals();
-        // What the worker had taken before the claim is posted before the pump runs.
-        WaitUntilHandled(kHandOverWait);
+        delivered = DeliverKept();
     }
     else
     {
         WaitForRequestMessages(longestWait);
     }
-    if (!PumpRequestWaitMessages())
+    if (!PumpRequestWaitMessages() && !delivered)
         Sleep(1);
 }
 
@@ -88,50 +86,104 @@ void CMidiInDevice::OnArrival()
     WakeRequestWait();
 }
 
-// Worker thread (or the waiting thread during PollAndWait): post, nothing else.
+// Worker thread (or the waiting thread during PollAndWait): queue, nothing else.
 void CMidiInDevice::OnShortMessage(DWORD message)
 {
-    const HWND window = m_window.load();
-    if (window)
-        ::PostMessage(window, kShortMessage, message, 0);
+    Queue(message, nullptr, 0);
 }
 
 void CMidiInDevice::OnLongMessage(const BYTE* data, DWORD count)
 {
+    Queue(0, data, count);
+}
+
+void CMidiInDevice::Queue(DWORD shortMessage, const BYTE* data, DWORD count)
+{
     const HWND window = m_window.load();
     if (!window)
         return;
+    const bool forWaiter = IsHandlingForClaimant();
     std::lock_guard<std::mutex> lock(m_mutex);
     try
     {
-        m_longMessages.emplace_back(data, data + count);
+        CReceived& slot = FreeSlot();
+        slot.isLong = data != nullptr;
+        slot.shortMessage = shortMessage;
+        if (data)
+            slot.bytes.assign(data, data + count);
     }
     catch (const std::bad_alloc&)
     {
         return;   // with no memory to keep it, the message is lost like one the cable garbled
     }
-    if (!::PostMessage(window, kLongMessage, 0, 0))
-        m_longMessages.pop_back();
+    ++m_count;
+    if (forWaiter)
+        ++m_keptForWaiter;
+    else if (!::PostMessage(window, kReceivedMessage, 0, 0))
+        --m_count;   // the window is gone: nobody would deliver it
+}
+
+CMidiInDevice::CReceived& CMidiInDevice::FreeSlot()
+{
+    if (m_count == m_received.size())
+    {
+        // Twice the room, the queued messages moved to its start in order.
+        std::vector<CReceived> grown(std::max<size_t>(8, 2 * m_received.size()));
+        for (size_t i = 0; i < m_count; ++i)
+            grown[i] = std::move(m_received[(m_first + i) % m_received.size()]);
+        m_received.swap(grown);
+        m_first = 0;
+    }
+    return m_received[(m_first + m_count) % m_received.size()];
+}
+
+bool CMidiInDevice::DeliverOldest(size_t* kept)
+{
+    CReceived message;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_count == 0 || (kept && m_keptForWaiter == 0))
+            return false;
+        if (kept)
+            *kept = --m_keptForWaiter;
+        CReceived& oldest = m_received[m_first];
+        message.isLong = oldest.isLong;
+        message.shortMessage = oldest.shortMessage;
+        if (oldest.isLong)
+        {
+            message.bytes.swap(oldest.bytes);
+            oldest.bytes.swap(m_deliveredBuffer);
+        }
+        m_first = (m_first + 1) % m_received.size();
+        --m_count;
+    }
+    if (!message.isLong)
+    {
+        DeliverShort(message.shortMessage);
+        return true;
+    }
+    DeliverLong(message.bytes);
+    m_deliveredBuffer.swap(message.bytes);
+    return true;
+}
+
+bool CMidiInDevice::DeliverKept()
+{
+    // Every delivery takes the oldest message, whoever owes it: a notice the worker posted for
+    // an older one finds the queue shorter and delivers the next, and one delivery made here
+    // pays for each message queued without a notice. So the messages go in order, each once.
+    bool delivered = false;
+    size_t owed = 1;
+    while (owed > 0 && DeliverOldest(&owed))
+        delivered = true;
+    return delivered;
 }
 
 LRESULT CMidiInDevice::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == kShortMessage)
+    if (message == kReceivedMessage)
     {
-        DeliverShort(static_cast<DWORD>(wParam));
-        return 0;
-    }
-    if (message == kLongMessage)
-    {
-        std::vector<uint8_t> piece;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_longMessages.empty())
-                return 0;
-            piece = std::move(m_longMessages.front());
-            m_longMessages.pop_front();
-        }
-        DeliverLong(std::move(piece));
+        DeliverOldest();
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);
@@ -152,7 +204,7 @@ void CMidiInDevice::DeliverShort(DWORD message)
 
 // The input hands over a system-exclusive message longer than its buffers in pieces; the ports
 // get it whole or not at all.
-void CMidiInDevice::DeliverLong(std::vector<uint8_t> piece)
+void CMidiInDevice::DeliverLong(const std::vector<uint8_t>& piece)
 {
     if (piece.empty())
         return;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace
 {
@@ -189,26 +190,40 @@ void CVeyMidiIn::ReceiveUniversal(const std::vector<uint8_t>& bytes)
 
 bool CVeyMidiIn::IsAddressedToThisPort(const ML::CVantorMessage& message) const
 {
-    return message.GetManufacturerId() == m_manufacturerId && message.GetModelId() == m_modelId &&
-           message.GetDeviceId() == m_deviceId;
+    return message.GetManufacturerId() == m_manufacturerId &&
+           message.FieldEquals(ML::CVantorMessage::kModelId, m_modelId) && message.GetDeviceId() == m_deviceId;
 }
 
 void CVeyMidiIn::ReceiveVantor(const std::vector<uint8_t>& bytes)
 {
-    ML::CVantorMessage message;
+    // Read into the port's own message, whose buffer keeps its capacity from one message to the
+    // next, and from there where it lies: a received block costs no allocation. A message that
+    // comes while one is handled (a listener's nested wait) gets a message of its own.
+    std::optional<ML::CVantorMessage> nested;
+    ML::CVantorMessage& message = m_receiving ? nested.emplace() : m_received;
+    const bool outerReceiving = m_receiving;
+    m_receiving = true;
+    struct CEndReceiving
+    {
+        bool& receiving;
+        bool outer;
+        ~CEndReceiving() { receiving = outer; }
+    } endReceiving{m_receiving, outerReceiving};
+
     if (!message.Parse(bytes, m_addressSize) || !IsAddressedToThisPort(message))
         return;
-    const ML::Bytes command = message.GetCommand();
     // A data request is for a request handler, which this program does not have.
-    if (command != ML::CVantorMessage::Dt1Command())
+    if (!message.FieldEquals(ML::CVantorMessage::kCommand, ML::CVantorMessage::Dt1Command()))
         return;
     if (message.GetChecksum() != message.ComputeChecksum())
         return;
-    const ML::Bytes address = message.GetAddress();
-    const ML::Bytes data = message.GetData();
+    size_t addressSize = 0;
+    size_t dataSize = 0;
+    const uint8_t* address = message.FieldBegin(ML::CVantorMessage::kAddress, addressSize);
+    const uint8_t* data = message.FieldBegin(ML::CVantorMessage::kData, dataSize);
     for (CVeyRootStruct* receiver : m_receivers)
     {
-        if (receiver->ReceiveDt1(address, data))
+        if (receiver->ReceiveDt1(address, addressSize, data, dataSize))
             RefreshViews();
     }
     if (m_listener)
@@ -387,8 +402,9 @@ bool CVeyMidiOut::SendDt1(const CVeyAddress& address, const ML::Bytes& data)
 
 bool CVeyMidiOut::SendRq1(const CVeyAddress& address, const CVeyAddress& size)
 {
-    const ML::Bytes packed = size.ToBytes(m_addressSize);
-    return SendVantor(ML::CVantorMessage::kRq1, address, packed.data(), packed.size());
+    std::array<uint8_t, 4> packed{};
+    const size_t packedSize = size.ToBytes(m_addressSize, packed.data());
+    return SendVantor(ML::CVantorMessage::kRq1, address, packed.data(), packedSize);
 }
 
 bool CVeyMidiOut::SendDt1(CVeyAddress address, const uint8_t* data, size_t size)

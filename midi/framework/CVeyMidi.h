@@ -96,6 +96,9 @@ private:
     std::vector<CVeyRootStruct*> m_receivers;
     CVeyMidiStruct* m_midiStruct = nullptr;
     IVeyMidiListener* m_listener = nullptr;
+    // The maker's messages are read into this one while m_receiving; see ReceiveVantor.
+    ML::CVantorMessage m_received;
+    bool m_receiving = false;
     std::string m_thruOutputName;
     CVeyMidiOut* m_thruOutput = nullptr;
 };

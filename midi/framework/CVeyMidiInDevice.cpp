@@ -1,6 +1,7 @@
 #include "midi/framework/CVeyMidiInDevice.h"
 
 #include <algorithm>
+#include <array>
 
 void CVeyMidiInDevice::AttachPort(IVeyMidiInPort* port)
 {
@@ -15,10 +16,21 @@ bool CVeyMidiInDevice::Serves(const IVeyMidiInPort* port) const
 
 void CVeyMidiInDevice::Deliver(const std::vector<uint8_t>& bytes)
 {
-    // A copy: a port's handler may attach ports or start a nested wait.
-    const std::vector<IVeyMidiInPort*> ports = m_ports;
-    for (IVeyMidiInPort* port : ports)
-        port->OnMessage(bytes);
+    // A copy: a port's handler may attach ports or start a nested wait. A device serves one port
+    // or a few; those are copied without an allocation.
+    constexpr size_t kFew = 4;
+    const size_t count = m_ports.size();
+    if (count > kFew)
+    {
+        const std::vector<IVeyMidiInPort*> ports = m_ports;
+        for (IVeyMidiInPort* port : ports)
+            port->OnMessage(bytes);
+        return;
+    }
+    std::array<IVeyMidiInPort*, kFew> few{};
+    std::copy(m_ports.begin(), m_ports.end(), few.begin());
+    for (size_t i = 0; i < count; ++i)
+        few[i]->OnMessage(bytes);
 }
 
 CVeyMidiInDevices& CVeyMidiInDevices::GetInstance()

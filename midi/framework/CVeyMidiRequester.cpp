@@ -17,8 +17,6 @@ CVeyMidiRequester::FShowMessage& Shower()
     static CVeyMidiRequester::FShowMessage shower;
     return shower;
 }
-
-constexpr int32_t kWaitKey = 0;
 }
 
 void CVeyMidiRequester::SetMessageShower(FShowMessage shower)
@@ -51,14 +49,14 @@ bool CVeyMidiRequester::OnDt1(const ML::CVantorMessage& message)
 {
     if (m_state != kWaitingForDt1)
         return false;
-    if (message.GetAddress() != m_expectedAddress ||
+    if (!message.FieldEquals(ML::CVantorMessage::kAddress, m_expectedAddress) ||
         message.GetDataLength() != static_cast<size_t>(m_expectedSize))
         return false;
     m_state = kDt1Received;
     return true;
 }
 
-bool CVeyMidiRequester::Wait(EState waiting, EState done, const std::function<bool()>& send)
+bool CVeyMidiRequester::Wait(EState waiting, EState done, bool (CVeyMidiRequester::*send)())
 {
     if (m_attempts < 1)
     {
@@ -70,17 +68,21 @@ bool CVeyMidiRequester::Wait(EState waiting, EState done, const std::function<bo
         // A silent instrument keeps the user waiting through every attempt: the wait shows, and
         // is gone before the failure is told.
         UL::CWaitCursor wait;
-        GT::CTimeoutTable timeouts;
+        GT::CTimeout timeout;
+        timeout.SetDuration(static_cast<uint32_t>(m_timeout));
         for (int32_t attempt = 0; attempt < m_attempts; ++attempt)
         {
             m_state = waiting;
-            send();
-            timeouts.Start(kWaitKey, static_cast<uint32_t>(m_timeout));
-            while (!timeouts.IsExpired(kWaitKey))
+            (this->*send)();
+            timeout.Start();
+            for (;;)
             {
                 const DWORD before = GetTickCount();
+                const int32_t left = timeout.RemainingAt(before);
+                if (left < 1)
+                    break;
                 // The device sleeps until something arrives, up to the time left.
-                m_midiIn->PollDevice(static_cast<uint32_t>(timeouts.Remaining(kWaitKey)));
+                m_midiIn->PollDevice(static_cast<uint32_t>(left));
                 if (m_state == done)
                 {
                     m_state = kIdle;
@@ -101,9 +103,22 @@ bool CVeyMidiRequester::Request(const CVeyAddress& address, int32_t size)
 {
     if (!m_midiIn || !m_midiOut)
         return false;
-    m_expectedAddress = address.ToBytes(m_midiOut->GetAddressSize());
+    // Into the kept buffer: a block read allocates nothing here.
+    m_expectedAddress.resize(4);
+    m_expectedAddress.resize(address.ToBytes(m_midiOut->GetAddressSize(), m_expectedAddress.data()));
+    m_requestAddress = address;
     m_expectedSize = size;
-    return Wait(kWaitingForDt1, kDt1Received, [&] { return m_midiOut->SendRq1(address, CVeyAddress(size)); });
+    return Wait(kWaitingForDt1, kDt1Received, &CVeyMidiRequester::SendRequest);
+}
+
+bool CVeyMidiRequester::SendRequest()
+{
+    return m_midiOut->SendRq1(m_requestAddress, CVeyAddress(m_expectedSize));
+}
+
+bool CVeyMidiRequester::SendQuestion()
+{
+    return m_midiOut->SendToDevices(m_question);
 }
 
 bool CVeyMidiRequester::SendAndWait(const ML::CLongMessage& message)
@@ -117,8 +132,8 @@ bool CVeyMidiRequester::SendAndWait(const ML::CLongMessage& message)
     m_expectedAddress.clear();
     m_expectedSize = 0;
     m_expectedReplyByte = static_cast<uint8_t>(byte3);
-    const std::vector<uint8_t> bytes(message.begin(), message.end());
-    return Wait(kWaitingForReply, kReplyReceived, [&] { return m_midiOut->SendToDevices(bytes); });
+    m_question.assign(message.begin(), message.end());
+    return Wait(kWaitingForReply, kReplyReceived, &CVeyMidiRequester::SendQuestion);
 }
 
 bool CVeyMidiRequester::RequestValue(CVeyValue& value, GT::IProgress* progress)

@@ -77,14 +77,19 @@ protected:
 
 private:
     // Sends through `send` and pumps until the state reaches `done`, at most `attempts` times.
-    bool Wait(EState waiting, EState done, const std::function<bool()>& send);
+    bool Wait(EState waiting, EState done, bool (CVeyMidiRequester::*send)());
+    // What Wait sends: the data request of m_requestAddress and m_expectedSize, or m_question.
+    bool SendRequest();
+    bool SendQuestion();
 
     CVeyMidiIn* m_midiIn = nullptr;
     CVeyMidiOut* m_midiOut = nullptr;
     int32_t m_timeout = kDefaultTimeout;
     int32_t m_attempts = kDefaultAttempts;
     int32_t m_state = kIdle;
+    CVeyAddress m_requestAddress;
     std::vector<uint8_t> m_expectedAddress;
     int32_t m_expectedSize = 0;
+    std::vector<uint8_t> m_question;
     uint8_t m_expectedReplyByte = 0;
 };

@@ -156,7 +156,10 @@ bool CIn::HandleArrivals()
     }
     if (!m_running.load(std::memory_order_acquire))
         return false;
-    return HandleAll();
+    m_handlingForClaimant = true;
+    const bool any = HandleAll();
+    m_handlingForClaimant = false;
+    return any;
 }
 
 void CIn::ReleaseArrivals()

@@ -118,6 +118,9 @@ protected:
     // On the driver's thread, while a claim is held: an event has arrived for the claiming
     // thread. Must return quickly.
     virtual void OnArrival() {}
+    // For the handlers: true when they run on the claiming thread (inside HandleArrivals), which
+    // may keep what they make for itself rather than pass it on; false on the worker.
+    bool IsHandlingForClaimant() const { return m_handlingForClaimant; }
 
 private:
     static void Callback(HMIDIIN handle, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
@@ -134,6 +137,7 @@ private:
 
     // Held while handlers run, by the worker or by a claiming thread: one at a time, in order.
     std::mutex m_handlerMutex;
+    bool m_handlingForClaimant = false;   // guarded by m_handlerMutex
     // The worker's sleep, the claim and the handover wait: the flags and the counters are read
     // under the mutex, so no wake-up is lost between a check and a wait.
     std::mutex m_wakeMutex;

@@ -51,6 +51,13 @@ const uint8_t* CVantorMessage::FieldBegin(EField field, size_t& length) const
     return data() + offset;
 }
 
+bool CVantorMessage::FieldEquals(EField field, const Bytes& bytes) const
+{
+    size_t length = 0;
+    const uint8_t* first = FieldBegin(field, length);
+    return length == bytes.size() && std::equal(first, first + length, bytes.begin());
+}
+
 Bytes CVantorMessage::FieldBytes(EField field) const
 {
     size_t length = 0;

@@ -55,6 +55,11 @@ public:
     // The checksum byte, or -1 when the message has none.
     int GetChecksum() const;
     const CField& GetField(EField field) const { return m_fields[field]; }
+    // The field's bytes where they lie in the message, clipped to it so that a stale table never
+    // reads outside it: `length` of them from the pointer on. For readers that need no copy.
+    const uint8_t* FieldBegin(EField field, size_t& length) const;
+    // True when the field holds exactly `bytes`.
+    bool FieldEquals(EField field, const Bytes& bytes) const;
 
     // (-(sum of address and data bytes)) & 7Fh, or kNoChecksum when both fields are empty.
     // No setter recomputes the checksum: a builder sets address and data, then updates it.
@@ -72,8 +77,6 @@ public:
 
 private:
     void SetField(EField field, const Bytes& bytes);
-    // The field's bytes, clipped to the message so that a stale table never reads outside it.
-    const uint8_t* FieldBegin(EField field, size_t& length) const;
     Bytes FieldBytes(EField field) const;
 
     std::array<CField, kFieldCount> m_fields;

@@ -157,6 +157,35 @@ TEST_F(StructTreeTest, ReceivedDataSpanningTwoLeavesMarksEveryTouchedValue)
     EXPECT_TRUE(root.IsModified());
 }
 
+// A block that covers whole leaves, as a read of the instrument's memory does, lists every value
+// that has bytes and none that has not, every time.
+TEST_F(StructTreeTest, ReceivedWholeLeavesListEveryValueWithBytes)
+{
+    auto root = MakeStruct(CVeyStruct::kRoot, "fm", 0x2000000, 0x2000008);
+    root->AddChild(MakeLeaf("A", 0, 4, "a"));
+    std::unique_ptr<CVeyStruct> b = MakeLeaf("B", 4, 4, "b");
+    CVeyValueDefinition empty;
+    empty.name = "mark";
+    empty.range = {2, 2};
+    b->AddValue(Manager().InternValueDefinition(empty));
+    root->AddChild(std::move(b));
+    auto& added = static_cast<CVeyRootStruct&>(*root);
+    Manager().AddRootStruct(std::move(root));
+    ASSERT_TRUE(added.Attach(nullptr));
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Manager().ClearChanges();
+        EXPECT_TRUE(added.ReceiveDt1({0x10, 0x00, 0x00, 0x00}, {1, 2, 3, 4, 5, 6, 7, 8}));
+        std::vector<std::string> changed;
+        for (CVeyValue* value : Manager().GetChangeList())
+            changed.push_back(value->GetPathName());
+        EXPECT_EQ(changed, (std::vector<std::string>{"fm.A.a0", "fm.A.a1", "fm.A.a2", "fm.A.a3", "fm.B.b0", "fm.B.b1",
+                                                      "fm.B.b2", "fm.B.b3"}));
+        EXPECT_EQ(Hex(*Manager().FindStructOrNull("fm.B")->GetData()), "05 06 07 08");
+    }
+}
+
 TEST_F(StructTreeTest, ReceivedDataOutsideTheRootIsIgnored)
 {
     CVeyRootStruct& root = BuildTwoLeaves();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace
@@ -128,6 +129,41 @@ TEST_F(MidiDevices, ReceivedMessagesReachThePortsOnTheGuiThreadInArrivalOrder)
     const std::vector<Bytes> expected = {
         {0xB0, 0x07, 0x64}, {0xF0, 0x41, 0x10, 0xF7}, {0xC0, 0x05}, big, {0x90, 0x3C, 0x7F}};
     EXPECT_EQ(m_port.messages, expected);
+}
+
+// On the machine's clock: a message the worker queued before a request's wait reaches the port
+// through its posted notice, the answer that comes during the wait is taken and delivered by the
+// waiting thread itself, and each reaches the port once, in arrival order.
+TEST(MidiInputDevice, WhatCameBeforeAWaitAndTheAnswerItTakesArriveInOrderOnce)
+{
+    CVirtualMidiBackend backend;
+    CScopedMidiBackend scoped(&backend);
+    backend.AddInput("Talvarix");
+    CMidiInDevice device("Talvarix");
+    CRecordingPort port;
+    device.AttachPort(&port);
+    ASSERT_TRUE(device.Open());
+    while (PumpAllMessages())
+    {
+    }
+    const Bytes before = {0xF0, 0x41, 0x10, 0x01, 0xF7};
+    const Bytes answer = {0xF0, 0x41, 0x10, 0x02, 0xF7};
+    ASSERT_TRUE(backend.Send("Talvarix", before));
+    for (int i = 0; i < 2000 && GetQueuedMessageCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(GetQueuedMessageCount(), 1u) << "the worker posts a notice for what it queued";
+
+    std::thread driver([&backend, &answer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        backend.Send("Talvarix", answer);
+    });
+    for (int i = 0; i < 100 && port.messages.size() < 2; ++i)
+        device.PollAndWait(2000);
+    driver.join();
+    for (int i = 0; i < 3; ++i)
+        device.Poll();
+    EXPECT_EQ(port.messages, (std::vector<Bytes>{before, answer}));
+    EXPECT_EQ(GetQueuedMessageCount(), 0u);
 }
 
 TEST_F(MidiDevices, TheRequestWaitPumpDropsTimerTicksAndAnswersArriveWithinIt)
