@@ -87,8 +87,10 @@ test)
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     export LSAN_OPTIONS="suppressions=$top/tests/support/lsan.supp:print_suppressions=0"
     run_tests "$top/build-asan" "AddressSanitizer and UndefinedBehaviorSanitizer" || status=1
-    # The lock-free MIDI input rings once more under ThreadSanitizer: a small build of their test only.
-    BUILD_TARGET=test_midi_ml_rings configure_and_build "$top/build-tsan" \
+    # The lock-free MIDI input rings once more under ThreadSanitizer: a small build of their test only
+    # (whose fixtures need the editor's pictures, drawn during the build by tools that use Qt).
+    TSAN_OPTIONS="suppressions=$top/tests/support/tsan-build-tools.supp" \
+        BUILD_TARGET=test_midi_ml_rings configure_and_build "$top/build-tsan" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_TSAN=ON -DQ9_BUILD_BENCHMARKS=OFF
     TSAN_OPTIONS="halt_on_error=1" run_tests "$top/build-tsan" "ThreadSanitizer (MIDI input rings)" -L tsan || status=1
     build_and_run_fuzzers 5 || status=1
