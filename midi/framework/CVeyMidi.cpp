@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -46,6 +47,7 @@ bool CVeyMidi::LoadAttributes(CAttributes& attributes)
         m_rootStructNames.push_back(name);
         return true;
     };
+    m_framePrefixSize = 0;
     return CVeyAttributeReader()
         .Text("name", m_name)
         .Take("modelID",
@@ -73,6 +75,22 @@ bool CVeyMidi::LoadAttributes(CAttributes& attributes)
                 GetTraceTextOut().Printf("MIDI %s addressSize must be 1 through 4.\n", m_name.c_str());
             })
         .Read(attributes);
+}
+
+void CVeyMidi::BuildFramePrefix() const
+{
+    const uint8_t maker =
+        m_manufacturerId < 0 ? static_cast<uint8_t>(kDefaultManufacturerId) : static_cast<uint8_t>(m_manufacturerId);
+    m_framePrefix.assign({0xF0, maker, m_deviceId});
+    if (m_modelId.empty())
+        m_framePrefix.push_back(0x42);
+    else
+        m_framePrefix.insert(m_framePrefix.end(), m_modelId.begin(), m_modelId.end());
+    m_framePrefixSize = m_framePrefix.size();
+    m_framePrefixHigh = std::any_of(m_framePrefix.begin() + 1, m_framePrefix.end(), [](uint8_t b) { return b >= 0x80; });
+    // Read eight bytes at a time: the tail is never sent.
+    if (m_framePrefix.size() < 8)
+        m_framePrefix.resize(8);
 }
 
 void CVeyMidi::PrepareMessage(ML::CVantorMessage& message, const ML::Bytes& command) const
@@ -311,34 +329,30 @@ namespace
 // The port's side of a data-set or data-request message.
 struct CVantorFrame
 {
-    uint8_t maker;
-    uint8_t deviceId;
-    const uint8_t* modelId;
-    size_t modelIdSize;
-    int addressSize;   // 1 to 4
+    const uint8_t* prefix;   // F0, maker, device ID, model ID; 8 bytes readable
+    size_t prefixSize;       // 4 or more
+    bool prefixHigh;         // a prefix byte after F0 is 80h or more
+    int addressSize;         // 1 to 4
 };
 
-// Writes F0, the frame, `command`, the address, the payload, the checksum and F7 into `message`;
+// Writes the prefix, `command`, the address, the payload, the checksum and F7 into `message`;
 // false when a byte between F0 and F7 would be 80h or more (a text value's 8-bit character), so
 // the message could not be sent. Inline: a turned knob builds one message per step.
 inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
                         const uint8_t* payload, size_t size)
 {
-    message.resize(4 + frame.modelIdSize + static_cast<size_t>(frame.addressSize) + size + 2);
+    // Every message is 8 bytes long at least (a 4-byte prefix, command, 1-byte address, checksum
+    // and F7), so a short prefix goes in one 8-byte copy whose tail the next bytes overwrite.
+    message.resize(frame.prefixSize + 1 + static_cast<size_t>(frame.addressSize) + size + 2);
     uint8_t* at = message.data();
-    *at++ = 0xF0;
-    *at++ = frame.maker;
-    *at++ = frame.deviceId;
-    // The high bits are gathered as the bytes are written, rather than read back.
-    uint32_t highBits = frame.maker | frame.deviceId | command;
-    // A few bytes: copied one by one rather than through a library call.
-    for (size_t i = 0; i < frame.modelIdSize; ++i)
-    {
-        const uint8_t byte = frame.modelId[i];
-        highBits |= byte;
-        *at++ = byte;
-    }
+    if (frame.prefixSize <= 8)
+        std::memcpy(at, frame.prefix, 8);
+    else
+        std::memcpy(at, frame.prefix, frame.prefixSize);
+    at += frame.prefixSize;
     *at++ = command;
+    // The high bits are gathered as the bytes are written, rather than read back.
+    uint32_t highBits = command;
     // The checksum covers the address and the data.
     uint32_t sum = 0;
     // Seven bits a byte, the highest first.
@@ -349,6 +363,7 @@ inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t c
     case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
     default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
     }
+    // A few bytes: copied one by one rather than through a library call.
     for (size_t i = 0; i < size; ++i)
     {
         const uint8_t byte = payload[i];
@@ -358,7 +373,7 @@ inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t c
     }
     *at++ = static_cast<uint8_t>((0u - sum) & 0x7F);
     *at = 0xF7;
-    return (highBits & 0x80) == 0;
+    return (highBits & 0x80) == 0 && !frame.prefixHigh;
 }
 }
 
@@ -366,11 +381,9 @@ bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const 
 {
     // Read into the frame before the first byte is written: a store through a byte pointer could
     // change any field as far as the compiler knows, and each would be read again.
-    static constexpr uint8_t kDefaultModelId = 0x42;
-    const CVantorFrame frame{m_manufacturerId < 0 ? static_cast<uint8_t>(kDefaultManufacturerId)
-                                                  : static_cast<uint8_t>(m_manufacturerId),
-                             m_deviceId, m_modelId.empty() ? &kDefaultModelId : m_modelId.data(),
-                             m_modelId.empty() ? size_t{1} : m_modelId.size(), std::clamp(m_addressSize, 1, 4)};
+    CVantorFrame frame{};
+    frame.prefix = FramePrefix(frame.prefixSize, frame.prefixHigh);
+    frame.addressSize = std::clamp(m_addressSize, 1, 4);
     const uint32_t value = static_cast<uint32_t>(address.Get());
     if (m_sending)
     {

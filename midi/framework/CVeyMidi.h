@@ -31,10 +31,18 @@ public:
     int8_t GetManufacturerId() const { return m_manufacturerId; }
     uint8_t GetDeviceId() const { return m_deviceId; }
     // From the settings and the setup dialog.
-    void SetDeviceId(uint8_t deviceId) { m_deviceId = deviceId; }
+    void SetDeviceId(uint8_t deviceId)
+    {
+        m_deviceId = deviceId;
+        m_framePrefixSize = 0;
+    }
     // The librarian names its ports without a script.
     void SetName(const std::string& name) { m_name = name; }
-    void SetModelId(const ML::Bytes& modelId) { m_modelId = modelId; }
+    void SetModelId(const ML::Bytes& modelId)
+    {
+        m_modelId = modelId;
+        m_framePrefixSize = 0;
+    }
     ML::Bytes GetModelId() const { return m_modelId; }
     int32_t GetAddressSize() const { return m_addressSize; }
     const std::vector<std::string>& GetRootStructNames() const { return m_rootStructNames; }
@@ -55,6 +63,25 @@ protected:
     int32_t m_addressSize = kDefaultAddressSize;
     std::vector<std::string> m_rootStructNames;
     std::string m_midiStructName;
+
+    // F0, maker, device ID and model ID (42h when the script gives none): how every message to
+    // this port's instrument starts. Built again only after one of them changed, as a turned
+    // knob sends one message per step. At least 8 bytes are readable at the returned pointer.
+    const uint8_t* FramePrefix(size_t& size, bool& anyHighBit) const
+    {
+        if (m_framePrefixSize == 0)
+            BuildFramePrefix();
+        size = m_framePrefixSize;
+        anyHighBit = m_framePrefixHigh;
+        return m_framePrefix.data();
+    }
+
+private:
+    void BuildFramePrefix() const;
+
+    mutable ML::Bytes m_framePrefix;
+    mutable size_t m_framePrefixSize = 0;   // 0: to be built
+    mutable bool m_framePrefixHigh = false; // a byte of 80h or more: no message can be sent
 };
 
 class CVeyMidiIn : public CVeyMidi, public IVeyMidiInPort
