@@ -46,6 +46,23 @@ bool COut::SendShort(DWORD message)
     return HasHandle() && ShortMsg(message);
 }
 
+void COut::CopyIntoPacket(const BYTE* data, size_t size)
+{
+    MIDIHDR* header = m_packet.GetHeader();
+    BYTE* packet = m_packet.GetData();
+    // A data-set message of a value is 8 to 16 bytes: two overlapping words copy it without a
+    // library call.
+    if (size >= 8 && size <= 16)
+    {
+        std::memcpy(packet, data, 8);
+        std::memcpy(packet + size - 8, data + size - 8, 8);
+    }
+    else
+        std::memcpy(packet, data, size);
+    header->dwBufferLength = static_cast<DWORD>(size);
+    header->dwBytesRecorded = 0;
+}
+
 bool COut::SendLong(const BYTE* data, size_t size)
 {
     if (!HasHandle() || !data || size == 0 || size > CPacket::kSize)

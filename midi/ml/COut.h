@@ -48,36 +48,29 @@ public:
         const DWORD now = GetTickCount();
         if (m_pacing.RemainingAt(now) > 0)
             return EAtOnce::kNotTaken;
+        // The caller's bytes are handed over where they lie, not copied into the packet: this
+        // call returns only once the driver is done with them (or has been reset), as the
+        // header's buffer must live until then. A copy would also read back bytes the caller has
+        // only just written one by one, which the processor cannot forward to wider reads.
         MIDIHDR* header = m_packet.GetHeader();
-        CopyIntoPacket(data, size);
+        header->lpData = reinterpret_cast<char*>(const_cast<BYTE*>(data));
+        header->dwBufferLength = static_cast<DWORD>(size);
+        header->dwBytesRecorded = 0;
         const MMRESULT result = LongMsgResult(header);
         // The answer to the question the caller did not ask, not a failure to report: the
         // caller goes on as it would have had it asked.
-        if (result == MIDIERR_NODEVICE)
-            return EAtOnce::kAbsent;
-        return FinishLong(header, Detail::ReportOutput(result), now, size) ? EAtOnce::kSent : EAtOnce::kFailed;
+        const EAtOnce outcome = result == MIDIERR_NODEVICE ? EAtOnce::kAbsent
+                                : FinishLong(header, Detail::ReportOutput(result), now, size) ? EAtOnce::kSent
+                                                                                                : EAtOnce::kFailed;
+        header->lpData = reinterpret_cast<char*>(m_packet.GetData());
+        return outcome;
     }
 
     // Milliseconds added to every message's wire time.
     void SetExtraGap(int32_t milliseconds) { m_extraGap = milliseconds; }
 
 private:
-    void CopyIntoPacket(const BYTE* data, size_t size)
-    {
-        MIDIHDR* header = m_packet.GetHeader();
-        BYTE* packet = m_packet.GetData();
-        // A data-set message of a value is 8 to 16 bytes: two overlapping words copy it without
-        // a library call.
-        if (size >= 8 && size <= 16)
-        {
-            std::memcpy(packet, data, 8);
-            std::memcpy(packet + size - 8, data + size - 8, 8);
-        }
-        else
-            std::memcpy(packet, data, size);
-        header->dwBufferLength = static_cast<DWORD>(size);
-        header->dwBytesRecorded = 0;
-    }
+    void CopyIntoPacket(const BYTE* data, size_t size);
     // The end of a long message's send once the driver has had it: the pacing runs from `now`,
     // and a message handed over is awaited until the driver reports it done (most drivers do
     // within the hand-over).
