@@ -324,10 +324,8 @@ bool CVeyMidiOut::Resolve()
     return true;
 }
 
-namespace
-{
 // The port's side of a data-set or data-request message.
-struct CVantorFrame
+struct CVeyMidiOut::CVantorFrame
 {
     const uint8_t* prefix;   // F0, maker, device ID, model ID; 8 bytes readable
     size_t prefixSize;       // 4 or more
@@ -335,11 +333,16 @@ struct CVantorFrame
     int addressSize;         // 1 to 4
 };
 
+namespace
+{
+using CVantorFrame = CVeyMidiOut::CVantorFrame;
+
 // Writes the prefix, `command`, the address, the payload, the checksum and F7 into `message`;
 // false when a byte between F0 and F7 would be 80h or more (a text value's 8-bit character), so
 // the message could not be sent. Inline: a turned knob builds one message per step.
-inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
-                        const uint8_t* payload, size_t size)
+__attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame,
+                                                      uint8_t command, uint32_t address, const uint8_t* payload,
+                                                      size_t size)
 {
     // Every message is 8 bytes long at least (a 4-byte prefix, command, 1-byte address, checksum
     // and F7), so a short prefix goes in one 8-byte copy whose tail the next bytes overwrite.
@@ -356,12 +359,26 @@ inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t c
     // The checksum covers the address and the data.
     uint32_t sum = 0;
     // Seven bits a byte, the highest first.
-    switch (frame.addressSize)
+    if (frame.addressSize == 4)
     {
-    case 4: sum += *at++ = static_cast<uint8_t>((address >> 21) & 0x7F); [[fallthrough]];
-    case 3: sum += *at++ = static_cast<uint8_t>((address >> 14) & 0x7F); [[fallthrough]];
-    case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
-    default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
+        // The script's usual size: the four bytes are gathered in a word, stored at once and
+        // summed in two 16-bit lanes (each at most 2 * 7Fh).
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word's first byte is its lowest");
+        const uint32_t bytes = ((address >> 21) & 0x7F) | (((address >> 14) & 0x7F) << 8) |
+                               (((address >> 7) & 0x7F) << 16) | ((address & 0x7F) << 24);
+        std::memcpy(at, &bytes, 4);
+        at += 4;
+        const uint32_t pairs = (bytes & 0x00FF00FF) + ((bytes >> 8) & 0x00FF00FF);
+        sum = (pairs & 0xFFFF) + (pairs >> 16);
+    }
+    else
+    {
+        switch (frame.addressSize)
+        {
+        case 3: sum += *at++ = static_cast<uint8_t>((address >> 14) & 0x7F); [[fallthrough]];
+        case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
+        default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
+        }
     }
     // A few bytes: copied one by one rather than through a library call.
     for (size_t i = 0; i < size; ++i)
@@ -377,6 +394,19 @@ inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t c
 }
 }
 
+// Out of the way of the usual send, which then needs fewer registers saved.
+__attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(const CVantorFrame& frame, uint8_t command,
+                                                             uint32_t address, const uint8_t* payload, size_t size)
+{
+    // A device's send may pump messages that send again: such a nested send builds its own.
+    ML::Bytes nested;
+    if (!BuildVantor(nested, frame, command, address, payload, size))
+        return false;
+    const bool sent = HandToDevices(nested);
+    m_lastMessage = nested;
+    return sent;
+}
+
 bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size)
 {
     // Read into the frame before the first byte is written: a store through a byte pointer could
@@ -386,15 +416,7 @@ bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const 
     frame.addressSize = std::clamp(m_addressSize, 1, 4);
     const uint32_t value = static_cast<uint32_t>(address.Get());
     if (m_sending)
-    {
-        // A device's send may pump messages that send again: such a nested send builds its own.
-        ML::Bytes nested;
-        if (!BuildVantor(nested, frame, command, value, payload, size))
-            return false;
-        const bool sent = HandToDevices(nested);
-        m_lastMessage = nested;
-        return sent;
-    }
+        return SendNestedVantor(frame, command, value, payload, size);
     // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
     // step.
     if (!BuildVantor(m_outgoing, frame, command, value, payload, size))

@@ -167,8 +167,13 @@ public:
     const ML::Bytes& GetLastMessage() const { return m_lastMessage; }
     const std::string& GetMidiMessageValueName() const { return m_midiMessageValueName; }
 
+    // How the port's messages start, as a send builds them.
+    struct CVantorFrame;
+
 private:
     bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size);
+    bool SendNestedVantor(const CVantorFrame& frame, uint8_t command, uint32_t address, const uint8_t* payload,
+                          size_t size);
     // SendToDevices without keeping the bytes as the last message. A port has one device as a
     // rule: that one is called from here, without the copy of the list the others need.
     bool HandToDevices(const std::vector<uint8_t>& bytes)
