@@ -407,7 +407,9 @@ __attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(const CVantorFrame&
     return sent;
 }
 
-bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size)
+// Inline into each send, the model's above all: a turned knob sends one message per step.
+__attribute__((always_inline)) inline bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address,
+                                                                  const uint8_t* payload, size_t size)
 {
     // Read into the frame before the first byte is written: a store through a byte pointer could
     // change any field as far as the compiler knows, and each would be read again.
