@@ -5,7 +5,6 @@
 #include "midi/ml/CMMDevice.h"
 #include "toolkit/gt/Timeout.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,8 +38,8 @@ public:
     };
     // The short road of a caller that would otherwise ask whether the device is there before
     // SendLong: the hand-over itself asks it, so the question is asked once. Only a message that
-    // can go without waiting is taken.
-    // Inline, with the parts it calls: a turned knob sends one message per step.
+    // can go without waiting is taken. Inline, with the parts it calls: a turned knob sends one
+    // message per step.
     EAtOnce SendLongAtOnce(const BYTE* data, size_t size)
     {
         if (!HasHandle() || !m_prepared || !data || size == 0 || size > CPacket::kSize)
