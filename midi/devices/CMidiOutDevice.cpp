@@ -39,16 +39,21 @@ bool CMidiOutDevice::Send(const std::vector<uint8_t>& bytes)
     bool listed = false;
     // The lists are the program's singletons: found once.
     static const CVeyMidiInDevices& inputs = CVeyMidiInDevices::GetInstance();
-    for (size_t i = 0; i < inputs.size(); ++i)
-        othersOpen = inputs[i]->Open() && othersOpen;
     static const CVeyMidiOutDevices& outputs = CVeyMidiOutDevices::GetInstance();
-    for (size_t i = 0; i < outputs.size(); ++i)
+    if (inputs.empty() && outputs.size() == 1 && outputs.front() == this)
+        listed = true;   // the only device: no other to ask
+    else
     {
-        CVeyMidiOutDevice* device = outputs[i];
-        if (device == this)
-            listed = true;
-        else
-            othersOpen = device->Open() && othersOpen;
+        for (size_t i = 0; i < inputs.size(); ++i)
+            othersOpen = inputs[i]->Open() && othersOpen;
+        for (size_t i = 0; i < outputs.size(); ++i)
+        {
+            CVeyMidiOutDevice* device = outputs[i];
+            if (device == this)
+                listed = true;
+            else
+                othersOpen = device->Open() && othersOpen;
+        }
     }
     CVeyMidiSetupState& state = CVeyMidiSetupState::GetInstance();
 
