@@ -394,13 +394,21 @@ __attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const
 }
 }
 
+inline CVeyMidiOut::CVantorFrame CVeyMidiOut::Frame() const
+{
+    CVantorFrame frame{};
+    frame.prefix = FramePrefix(frame.prefixSize, frame.prefixHigh);
+    frame.addressSize = std::clamp(m_addressSize, 1, 4);
+    return frame;
+}
+
 // Out of the way of the usual send, which then needs fewer registers saved.
-__attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(const CVantorFrame& frame, uint8_t command,
-                                                             uint32_t address, const uint8_t* payload, size_t size)
+__attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(uint8_t command, uint32_t address,
+                                                             const uint8_t* payload, size_t size)
 {
     // A device's send may pump messages that send again: such a nested send builds its own.
     ML::Bytes nested;
-    if (!BuildVantor(nested, frame, command, address, payload, size))
+    if (!BuildVantor(nested, Frame(), command, address, payload, size))
         return false;
     const bool sent = HandToDevices(nested);
     m_lastMessage = nested;
@@ -411,14 +419,12 @@ __attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(const CVantorFrame&
 __attribute__((always_inline)) inline bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address,
                                                                   const uint8_t* payload, size_t size)
 {
-    // Read into the frame before the first byte is written: a store through a byte pointer could
-    // change any field as far as the compiler knows, and each would be read again.
-    CVantorFrame frame{};
-    frame.prefix = FramePrefix(frame.prefixSize, frame.prefixHigh);
-    frame.addressSize = std::clamp(m_addressSize, 1, 4);
     const uint32_t value = static_cast<uint32_t>(address.Get());
     if (m_sending)
-        return SendNestedVantor(frame, command, value, payload, size);
+        return SendNestedVantor(command, value, payload, size);
+    // Read into the frame before the first byte is written: a store through a byte pointer could
+    // change any field as far as the compiler knows, and each would be read again.
+    const CVantorFrame frame = Frame();
     // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
     // step.
     if (!BuildVantor(m_outgoing, frame, command, value, payload, size))

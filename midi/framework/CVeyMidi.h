@@ -172,8 +172,8 @@ public:
 
 private:
     bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size);
-    bool SendNestedVantor(const CVantorFrame& frame, uint8_t command, uint32_t address, const uint8_t* payload,
-                          size_t size);
+    bool SendNestedVantor(uint8_t command, uint32_t address, const uint8_t* payload, size_t size);
+    CVantorFrame Frame() const;
     // SendToDevices without keeping the bytes as the last message. A port has one device as a
     // rule: that one is called from here, without the copy of the list the others need.
     bool HandToDevices(const std::vector<uint8_t>& bytes)
