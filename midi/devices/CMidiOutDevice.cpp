@@ -34,28 +34,44 @@ bool CMidiOutDevice::IsOpen()
 bool CMidiOutDevice::Send(const std::vector<uint8_t>& bytes)
 {
     // Every send opens again what has closed (a device unplugged and back). Indexed, as opening
-    // may change the lists; this device's own answer is kept rather than asked for twice.
-    bool allOpen = true;
-    int selfOpen = -1;
+    // may change the lists.
+    bool othersOpen = true;
+    bool listed = false;
     // The lists are the program's singletons: found once.
     static const CVeyMidiInDevices& inputs = CVeyMidiInDevices::GetInstance();
-    for (size_t i = 0; i < inputs.size(); ++i)
-        allOpen = inputs[i]->Open() && allOpen;
     static const CVeyMidiOutDevices& outputs = CVeyMidiOutDevices::GetInstance();
-    for (size_t i = 0; i < outputs.size(); ++i)
+    if (inputs.empty() && outputs.size() == 1 && outputs.front() == this)
+        listed = true;   // the only device: no other to ask
+    else
     {
-        CVeyMidiOutDevice* device = outputs[i];
-        if (device == this)
+        for (size_t i = 0; i < inputs.size(); ++i)
+            othersOpen = inputs[i]->Open() && othersOpen;
+        for (size_t i = 0; i < outputs.size(); ++i)
         {
-            selfOpen = Reopen() ? 1 : 0;
-            allOpen = selfOpen == 1 && allOpen;
+            CVeyMidiOutDevice* device = outputs[i];
+            if (device == this)
+                listed = true;
+            else
+                othersOpen = device->Open() && othersOpen;
         }
-        else
-            allOpen = device->Open() && allOpen;
     }
-    CVeyMidiSetupState::GetInstance().SetState(allOpen);
+    CVeyMidiSetupState& state = CVeyMidiSetupState::GetInstance();
 
-    if (bytes.empty() || !(selfOpen < 0 ? IsOpen() : selfOpen == 1))
+    // While every device was open at the last send and the others still are, a system-exclusive
+    // message that need not wait for pacing asks this device's presence by being handed over:
+    // one question instead of two. A device that has gone takes the road below, which reopens it
+    // and tells the user, as though the question had been asked first.
+    if (othersOpen && state.GetState() && !bytes.empty() && bytes.front() == 0xF0)
+    {
+        const EAtOnce atOnce = SendLongAtOnce(bytes.data(), bytes.size());
+        if (atOnce == EAtOnce::kSent || atOnce == EAtOnce::kFailed)
+            return atOnce == EAtOnce::kSent;
+    }
+
+    // A device outside the lists is not reopened, only asked.
+    const bool selfOpen = listed ? Reopen() : IsOpen();
+    state.SetState(othersOpen && (selfOpen || !listed));
+    if (bytes.empty() || !selfOpen)
         return false;
     if (bytes.front() == 0xF0)
         return SendLong(bytes);

@@ -31,10 +31,18 @@ public:
     int8_t GetManufacturerId() const { return m_manufacturerId; }
     uint8_t GetDeviceId() const { return m_deviceId; }
     // From the settings and the setup dialog.
-    void SetDeviceId(uint8_t deviceId) { m_deviceId = deviceId; }
+    void SetDeviceId(uint8_t deviceId)
+    {
+        m_deviceId = deviceId;
+        m_framePrefixSize = 0;
+    }
     // The librarian names its ports without a script.
     void SetName(const std::string& name) { m_name = name; }
-    void SetModelId(const ML::Bytes& modelId) { m_modelId = modelId; }
+    void SetModelId(const ML::Bytes& modelId)
+    {
+        m_modelId = modelId;
+        m_framePrefixSize = 0;
+    }
     ML::Bytes GetModelId() const { return m_modelId; }
     int32_t GetAddressSize() const { return m_addressSize; }
     const std::vector<std::string>& GetRootStructNames() const { return m_rootStructNames; }
@@ -55,6 +63,25 @@ protected:
     int32_t m_addressSize = kDefaultAddressSize;
     std::vector<std::string> m_rootStructNames;
     std::string m_midiStructName;
+
+    // F0, maker, device ID and model ID (42h when the script gives none): how every message to
+    // this port's instrument starts. Built again only after one of them changed, as a turned
+    // knob sends one message per step. At least 8 bytes are readable at the returned pointer.
+    const uint8_t* FramePrefix(size_t& size, bool& anyHighBit) const
+    {
+        if (m_framePrefixSize == 0)
+            BuildFramePrefix();
+        size = m_framePrefixSize;
+        anyHighBit = m_framePrefixHigh;
+        return m_framePrefix.data();
+    }
+
+private:
+    void BuildFramePrefix() const;
+
+    mutable ML::Bytes m_framePrefix;
+    mutable size_t m_framePrefixSize = 0;   // 0: to be built
+    mutable bool m_framePrefixHigh = false; // a byte of 80h or more: no message can be sent
 };
 
 class CVeyMidiIn : public CVeyMidi, public IVeyMidiInPort
@@ -140,8 +167,13 @@ public:
     const ML::Bytes& GetLastMessage() const { return m_lastMessage; }
     const std::string& GetMidiMessageValueName() const { return m_midiMessageValueName; }
 
+    // How the port's messages start, as a send builds them.
+    struct CVantorFrame;
+
 private:
     bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size);
+    bool SendNestedVantor(uint8_t command, uint32_t address, const uint8_t* payload, size_t size);
+    CVantorFrame Frame() const;
     // SendToDevices without keeping the bytes as the last message. A port has one device as a
     // rule: that one is called from here, without the copy of the list the others need.
     bool HandToDevices(const std::vector<uint8_t>& bytes)

@@ -174,10 +174,17 @@ TEST_F(CPortTest, BuildsDataRequestAndDataSetMessages)
     EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00000), Hex("41 42")));
     out.SetDeviceId(0x11);
     EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00002), Hex("43 44")));
+    // The start of the message follows the identity's changes, a long model ID and none as well.
+    out.SetModelId(Hex("00 00 00 00 00 3C"));
+    EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00004), Hex("45")));
+    out.SetModelId({});
+    EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00006), Hex("46")));
     const std::vector<std::string> expected = {
         "F0 41 10 00 00 3C 11 10 00 00 00 00 00 00 04 6C F7",
         "F0 41 10 00 00 3C 12 1F 00 00 00 41 42 5E F7",
         "F0 41 11 00 00 3C 12 1F 00 00 02 43 44 58 F7",
+        "F0 41 11 00 00 00 00 00 3C 12 1F 00 00 04 45 18 F7",
+        "F0 41 11 42 12 1F 00 00 06 46 15 F7",
     };
     EXPECT_EQ(m_out.sent, expected);
     EXPECT_EQ(ToHex(out.GetLastMessage()), expected.back());
