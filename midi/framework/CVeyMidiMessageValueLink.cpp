@@ -2,50 +2,12 @@
 
 #include "midi/framework/CVeyMidiPortLists.h"
 #include "model/CVeyBufferManager.h"
+#include "model/CVeyStruct.h"
 #include "model/CVeyValue.h"
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 #include <string>
-
-bool CVeyMidiMessageValueLink::Bind(CVeyMidiOut* output, const std::string& valueName)
-{
-    m_output = output;
-    m_valueRef.SetName(valueName);
-    return m_valueRef.Resolve();
-}
-
-void CVeyMidiMessageValueLink::Update()
-{
-    CVeyValue* value = m_valueRef.GetValue();
-    // The ports may be gone already at shut-down while the model still flushes.
-    if (!value || !m_output || !CVeyMidiOutputs::GetInstance().Contains(m_output))
-        return;
-    const ML::Bytes& message = m_output->GetLastMessage();
-    if (message.empty() || message.size() > kMaxShownMessage)
-        return;
-    const size_t digits = message.size() * 3 - 1;
-    const int32_t size = value->GetAddressRange().GetSize();
-    if (size < 0 || static_cast<size_t>(size) < digits)
-        return;
-    bool changed = false;
-    if (uint8_t* bytes = value->GetBytes())
-    {
-        changed = ShowInPlace(message, bytes, static_cast<size_t>(size));
-    }
-    else
-    {
-        std::string text;
-        ML::AppendHexBytes(text, message.data(), message.size());
-        text.pop_back();
-        text.resize(static_cast<size_t>(size), ' ');
-        changed = value->GetText() != text;
-        if (changed)
-            value->SetText(text);
-    }
-    if (changed)
-        CVeyBufferManager::GetInstance().MarkChanged(value);
-}
 
 namespace
 {
@@ -61,13 +23,70 @@ constexpr std::array<CHexEntry, 256> MakeHexTable()
     return table;
 }
 constexpr std::array<CHexEntry, 256> kHexTable = MakeHexTable();
+
+// The two digits of the message byte at `index` into the text; the blank after them stays.
+inline void WriteDigits(uint8_t* text, size_t index, uint8_t byte)
+{
+    std::memcpy(text + 3 * index, kHexTable[byte].data(), 2);
+}
 }
 
-bool CVeyMidiMessageValueLink::ShowInPlace(const ML::Bytes& message, uint8_t* bytes, size_t size)
+CVeyMidiMessageValueLink::CVeyMidiMessageValueLink()
+    : m_outputs(CVeyMidiOutputs::GetInstance()), m_manager(CVeyBufferManager::GetInstance())
 {
-    // Every flush comes here, and the value is hundreds of bytes long: the digits are compared
-    // with the value's bytes and written only when they differ, and the blanks after them only
-    // compared, as they rarely change. Nothing is allocated.
+}
+
+bool CVeyMidiMessageValueLink::Bind(CVeyMidiOut* output, const std::string& valueName)
+{
+    m_output = output;
+    m_valueRef.SetName(valueName);
+    return m_valueRef.Resolve();
+}
+
+void CVeyMidiMessageValueLink::Update()
+{
+    CVeyValue* value = m_valueRef.GetValue();
+    // The ports may be gone already at shut-down while the model still flushes.
+    if (!value || !m_output || !m_outputs.Contains(m_output))
+        return;
+    const ML::Bytes& message = m_output->GetLastMessage();
+    if (message.empty() || message.size() > kMaxShownMessage)
+        return;
+    const size_t digits = message.size() * 3 - 1;
+    const int32_t size = value->GetSize();
+    if (size < 0 || static_cast<size_t>(size) < digits)
+        return;
+    bool changed = false;
+    if (const uint8_t* bytes = value->GetBytes())
+    {
+        // Anyone else's write into the value's leaf since this link's last one has moved the
+        // leaf's count (the value's own parent, read without the virtual call).
+        CVeyStruct* leaf = value->CVeyValue::GetParent();
+        if (leaf && bytes == m_shown.bytes && leaf->GetByteWrites() == m_shown.leafWrites)
+            changed = ShowChanges(*value, message);
+        else
+            changed = ShowWhole(*value, message, static_cast<size_t>(size));
+        m_shown.bytes = leaf ? bytes : nullptr;
+        m_shown.leafWrites = leaf ? leaf->GetByteWrites() : 0;
+    }
+    else
+    {
+        std::string text;
+        ML::AppendHexBytes(text, message.data(), message.size());
+        text.pop_back();
+        text.resize(static_cast<size_t>(size), ' ');
+        changed = value->GetText() != text;
+        if (changed)
+            value->SetText(text);
+    }
+    if (changed)
+        m_manager.MarkChanged(value);
+}
+
+bool CVeyMidiMessageValueLink::ShowWhole(CVeyValue& value, const ML::Bytes& message, size_t size)
+{
+    // Nothing is allocated: the digits are made on the stack, compared with the value's bytes
+    // and written only when they differ, and the blanks after them likewise.
     char text[kMaxShownMessage * 3 + 1];   // one more for the last entry's fourth byte
     // Read before the loop: a store through a char pointer could change the vector as far as the
     // compiler knows.
@@ -80,21 +99,102 @@ bool CVeyMidiMessageValueLink::ShowInPlace(const ML::Bytes& message, uint8_t* by
         at += 3;
     }
     const size_t digits = count * 3 - 1;
-    bool changed = false;
+    const uint8_t* bytes = value.GetBytes();
+    uint8_t* written = nullptr;
     if (std::memcmp(bytes, text, digits) != 0)
     {
-        std::memcpy(bytes, text, digits);
-        changed = true;
+        written = value.GetBytesToWrite();
+        std::memcpy(written, text, digits);
     }
     const size_t blanks = size - digits;
     if (m_blanks.size() < blanks)
         m_blanks.assign(blanks, ' ');
     if (std::memcmp(bytes + digits, m_blanks.data(), blanks) != 0)
     {
-        std::memset(bytes + digits, ' ', blanks);
-        changed = true;
+        if (!written)
+            written = value.GetBytesToWrite();
+        std::memset(written + digits, ' ', blanks);
     }
-    return changed;
+    std::copy(from, from + count, m_shown.message.begin());
+    m_shown.count = count;
+    return written != nullptr;
+}
+
+bool CVeyMidiMessageValueLink::ShowChanges(CVeyValue& value, const ML::Bytes& message)
+{
+    const uint8_t* from = message.data();
+    const size_t count = message.size();
+    if (count != m_shown.count || count < 8)
+        return ShowOtherLength(value, message);
+    // Eight bytes compared at a time; the last eight overlap those before when the length is no
+    // multiple of eight (the bytes compared twice are equal by then).
+    uint8_t* shown = m_shown.message.data();
+    uint8_t* text = nullptr;   // asked for at the first change only, as asking counts as a write
+    for (size_t next = 0; next < count; next += 8)
+    {
+        const size_t at = std::min(next, count - 8);
+        uint64_t now;
+        uint64_t before;
+        std::memcpy(&now, from + at, sizeof(now));
+        std::memcpy(&before, shown + at, sizeof(before));
+        uint64_t differ = now ^ before;
+        if (differ == 0)
+            continue;
+        std::memcpy(shown + at, &now, sizeof(now));
+        if (!text)
+            text = value.GetBytesToWrite();
+        // The lowest bit of every differing byte set, the others cleared; the lowest set bit is
+        // in the first differing byte, as bytes are in memory order on the little-endian
+        // machines this runs on.
+        differ |= differ >> 4;
+        differ |= differ >> 2;
+        differ |= differ >> 1;
+        differ &= 0x0101010101010101u;
+        do
+        {
+            const size_t index = at + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
+            WriteDigits(text, index, from[index]);
+            differ &= differ - 1;
+        } while (differ != 0);
+    }
+    return text != nullptr;
+}
+
+bool CVeyMidiMessageValueLink::ShowOtherLength(CVeyValue& value, const ML::Bytes& message)
+{
+    const uint8_t* from = message.data();
+    const size_t count = message.size();
+    uint8_t* shown = m_shown.message.data();
+    const size_t shownCount = m_shown.count;
+    const size_t common = std::min(count, shownCount);
+    uint8_t* text = nullptr;   // asked for at the first change only, as asking counts as a write
+    for (size_t i = 0; i < common; ++i)
+    {
+        if (from[i] == shown[i])
+            continue;
+        if (!text)
+            text = value.GetBytesToWrite();
+        WriteDigits(text, i, from[i]);
+        shown[i] = from[i];
+    }
+    if (count == shownCount)
+        return text != nullptr;
+    if (!text)
+        text = value.GetBytesToWrite();
+    // A longer message writes its further entries over blanks, whose separators are blanks
+    // already; a shorter one leaves blanks where the old one's last entries were.
+    if (count > shownCount)
+    {
+        for (size_t i = shownCount; i < count; ++i)
+            WriteDigits(text, i, from[i]);
+        std::copy(from + shownCount, from + count, shown + shownCount);
+    }
+    else
+    {
+        std::memset(text + 3 * count - 1, ' ', 3 * (shownCount - count));
+    }
+    m_shown.count = count;
+    return true;
 }
 
 std::string CVeyMidiMessageValueLink::GetText() const
