@@ -29,6 +29,44 @@ inline void WriteDigits(uint8_t* text, size_t index, uint8_t byte)
 {
     std::memcpy(text + 3 * index, kHexTable[byte].data(), 2);
 }
+
+// The entries of eight message bytes, written out as straight stores: each store of four bytes
+// writes the next entry's first digit too, which that entry's own store puts right; the last
+// entry's two digits go alone, as the entry after it is not written here.
+inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
+{
+    const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
+    entry(0, 4);
+    entry(1, 4);
+    entry(2, 4);
+    entry(3, 4);
+    entry(4, 4);
+    entry(5, 4);
+    entry(6, 4);
+    entry(7, 2);
+}
+
+// For a value whose text shows `shown`, a message as long and at least eight bytes: the entries of
+// the message bytes that differ from it are written, and `shown` takes them. The value's bytes
+// are asked for at the first difference only, as asking counts as a write. True when the text
+// changed. Eight bytes are compared at a time, the last eight overlapping those before when the
+// length is no multiple of eight (the bytes compared twice are equal by then); all eight entries
+// are written when one of them differs, which is cheaper than finding which did.
+bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8_t* shown)
+{
+    uint8_t* text = nullptr;
+    for (size_t next = 0; next < count; next += 8)
+    {
+        const size_t at = std::min(next, count - 8);
+        if (std::memcmp(from + at, shown + at, 8) == 0)
+            continue;
+        std::memcpy(shown + at, from + at, 8);
+        if (!text)
+            text = value.GetBytesToWrite();
+        WriteEightEntries(text + 3 * at, from + at);
+    }
+    return text != nullptr;
+}
 }
 
 CVeyMidiMessageValueLink::CVeyMidiMessageValueLink()
@@ -62,10 +100,13 @@ void CVeyMidiMessageValueLink::Update()
         // Anyone else's write into the value's leaf since this link's last one has moved the
         // leaf's count (the value's own parent, read without the virtual call).
         CVeyStruct* leaf = value->CVeyValue::GetParent();
-        if (leaf && bytes == m_shown.bytes && leaf->GetByteWrites() == m_shown.leafWrites)
-            changed = ShowChanges(*value, message);
-        else
+        const size_t count = message.size();
+        if (!leaf || bytes != m_shown.bytes || leaf->GetByteWrites() != m_shown.leafWrites)
             changed = ShowWhole(*value, message, static_cast<size_t>(size));
+        else if (count == m_shown.count && count >= 8)
+            changed = ShowChangedWords(*value, message.data(), count, m_shown.message.data());
+        else
+            changed = ShowOtherLength(*value, message);
         m_shown.bytes = leaf ? bytes : nullptr;
         m_shown.leafWrites = leaf ? leaf->GetByteWrites() : 0;
     }
@@ -118,46 +159,6 @@ bool CVeyMidiMessageValueLink::ShowWhole(CVeyValue& value, const ML::Bytes& mess
     std::copy(from, from + count, m_shown.message.begin());
     m_shown.count = count;
     return written != nullptr;
-}
-
-bool CVeyMidiMessageValueLink::ShowChanges(CVeyValue& value, const ML::Bytes& message)
-{
-    const uint8_t* from = message.data();
-    const size_t count = message.size();
-    if (count != m_shown.count || count < 8)
-        return ShowOtherLength(value, message);
-    // Eight bytes compared at a time; the last eight overlap those before when the length is no
-    // multiple of eight (the bytes compared twice are equal by then).
-    uint8_t* shown = m_shown.message.data();
-    uint8_t* text = nullptr;   // asked for at the first change only, as asking counts as a write
-    for (size_t next = 0; next < count; next += 8)
-    {
-        const size_t at = std::min(next, count - 8);
-        uint64_t now;
-        uint64_t before;
-        std::memcpy(&now, from + at, sizeof(now));
-        std::memcpy(&before, shown + at, sizeof(before));
-        uint64_t differ = now ^ before;
-        if (differ == 0)
-            continue;
-        std::memcpy(shown + at, &now, sizeof(now));
-        if (!text)
-            text = value.GetBytesToWrite();
-        // The lowest bit of every differing byte set, the others cleared; the lowest set bit is
-        // in the first differing byte, as bytes are in memory order on the little-endian
-        // machines this runs on.
-        differ |= differ >> 4;
-        differ |= differ >> 2;
-        differ |= differ >> 1;
-        differ &= 0x0101010101010101u;
-        do
-        {
-            const size_t index = at + static_cast<size_t>(__builtin_ctzll(differ)) / 8;
-            WriteDigits(text, index, from[index]);
-            differ &= differ - 1;
-        } while (differ != 0);
-    }
-    return text != nullptr;
 }
 
 bool CVeyMidiMessageValueLink::ShowOtherLength(CVeyValue& value, const ML::Bytes& message)

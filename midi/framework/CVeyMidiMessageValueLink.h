@@ -38,10 +38,10 @@ private:
     // as a value with bytes does; `size` is the value's. True when they changed. Compared in
     // full and written where they differ, whatever they held.
     bool ShowWhole(CVeyValue& value, const ML::Bytes& message, size_t size);
-    // The same for bytes that still hold m_shown's text: only the digits of the message bytes
-    // that differ from it are written, and blanks where a longer message was.
-    bool ShowChanges(CVeyValue& value, const ML::Bytes& message);
-    // ShowChanges for a message of another length than the one shown, or a short one.
+    // The same for bytes that still hold m_shown's text, for a message of another length than
+    // the one shown or a short one: the digits of the bytes that differ are written, and blanks
+    // where a longer message was. (Messages as long, of eight bytes or more, are compared eight
+    // bytes at a time on the way of every flush.)
     bool ShowOtherLength(CVeyValue& value, const ML::Bytes& message);
 
     // Both live as long as the program: asked for once, not on every flush.
