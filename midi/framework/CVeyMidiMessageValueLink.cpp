@@ -112,16 +112,22 @@ void CVeyMidiMessageValueLink::Update()
     }
     else
     {
-        std::string text;
-        ML::AppendHexBytes(text, message.data(), message.size());
-        text.pop_back();
-        text.resize(static_cast<size_t>(size), ' ');
-        changed = value->GetText() != text;
-        if (changed)
-            value->SetText(text);
+        changed = ShowAsText(*value, message, static_cast<size_t>(size));
     }
     if (changed)
         m_manager.MarkChanged(value);
+}
+
+bool CVeyMidiMessageValueLink::ShowAsText(CVeyValue& value, const ML::Bytes& message, size_t size)
+{
+    std::string text;
+    ML::AppendHexBytes(text, message.data(), message.size());
+    text.pop_back();
+    text.resize(size, ' ');
+    if (value.GetText() == text)
+        return false;
+    value.SetText(text);
+    return true;
 }
 
 bool CVeyMidiMessageValueLink::ShowWhole(CVeyValue& value, const ML::Bytes& message, size_t size)

@@ -34,9 +34,11 @@ public:
     CVeyValue* GetValue() const { return m_valueRef.GetValue(); }
 
 private:
-    // The padded text of `message` into the bytes of a value that holds its text in its bytes,
-    // as a value with bytes does; `size` is the value's. True when they changed. Compared in
-    // full and written where they differ, whatever they held.
+    // The padded text of `message` through the text of a value without bytes; `size` is the
+    // value's. True when it changed.
+    bool ShowAsText(CVeyValue& value, const ML::Bytes& message, size_t size);
+    // The same into the bytes of a value that holds its text in its bytes, as a value with bytes
+    // does: compared in full and written where they differ, whatever they held.
     bool ShowWhole(CVeyValue& value, const ML::Bytes& message, size_t size);
     // The same for bytes that still hold m_shown's text, for a message of another length than
     // the one shown or a short one: the digits of the bytes that differ are written, and blanks
