@@ -61,7 +61,7 @@ private:
         const uint8_t* bytes = nullptr;   // the value's bytes; null while nothing is known
         uint32_t leafWrites = 0;
         size_t count = 0;
-        std::array<uint8_t, kMaxShownMessage> message;
+        std::array<uint8_t, kMaxShownMessage> message{};
     };
     CShown m_shown;
 };
