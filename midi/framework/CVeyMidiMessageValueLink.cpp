@@ -88,34 +88,44 @@ void CVeyMidiMessageValueLink::Update()
     if (!value || !m_output || !m_outputs.Contains(m_output))
         return;
     const ML::Bytes& message = m_output->GetLastMessage();
-    if (message.empty() || message.size() > kMaxShownMessage)
-        return;
-    const size_t digits = message.size() * 3 - 1;
-    const int32_t size = value->GetSize();
-    if (size < 0 || static_cast<size_t>(size) < digits)
-        return;
+    const size_t count = message.size();
+    // The way of a turned knob: the value's bytes as this link last wrote them, which nobody has
+    // written into since (their leaf's count has not moved; the value's own parent, read without
+    // the virtual call), and a message as long as the one shown, which fits as that one did.
+    const uint8_t* bytes = value->GetBytes();
+    const CVeyStruct* leaf = value->CVeyValue::GetParent();
     bool changed = false;
-    if (const uint8_t* bytes = value->GetBytes())
+    if (bytes && bytes == m_shown.bytes && leaf && leaf->GetByteWrites() == m_shown.leafWrites &&
+        count == m_shown.count && count >= 8)
     {
-        // Anyone else's write into the value's leaf since this link's last one has moved the
-        // leaf's count (the value's own parent, read without the virtual call).
-        CVeyStruct* leaf = value->CVeyValue::GetParent();
-        const size_t count = message.size();
-        if (!leaf || bytes != m_shown.bytes || leaf->GetByteWrites() != m_shown.leafWrites)
-            changed = ShowWhole(*value, message, static_cast<size_t>(size));
-        else if (count == m_shown.count && count >= 8)
-            changed = ShowChangedWords(*value, message.data(), count, m_shown.message.data());
-        else
-            changed = ShowOtherLength(*value, message);
-        m_shown.bytes = leaf ? bytes : nullptr;
-        m_shown.leafWrites = leaf ? leaf->GetByteWrites() : 0;
+        changed = ShowChangedWords(*value, message.data(), count, m_shown.message.data());
+        m_shown.leafWrites = leaf->GetByteWrites();
     }
     else
     {
-        changed = ShowAsText(*value, message, static_cast<size_t>(size));
+        changed = Show(*value, message);
     }
     if (changed)
         m_manager.MarkChanged(value);
+}
+
+bool CVeyMidiMessageValueLink::Show(CVeyValue& value, const ML::Bytes& message)
+{
+    if (message.empty() || message.size() > kMaxShownMessage)
+        return false;
+    const int32_t size = value.GetSize();
+    if (size < 0 || static_cast<size_t>(size) < message.size() * 3 - 1)
+        return false;
+    const uint8_t* bytes = value.GetBytes();
+    if (!bytes)
+        return ShowAsText(value, message, static_cast<size_t>(size));
+    CVeyStruct* leaf = value.CVeyValue::GetParent();
+    const bool changed = leaf && bytes == m_shown.bytes && leaf->GetByteWrites() == m_shown.leafWrites
+                             ? ShowOtherLength(value, message)
+                             : ShowWhole(value, message, static_cast<size_t>(size));
+    m_shown.bytes = leaf ? bytes : nullptr;
+    m_shown.leafWrites = leaf ? leaf->GetByteWrites() : 0;
+    return changed;
 }
 
 bool CVeyMidiMessageValueLink::ShowAsText(CVeyValue& value, const ML::Bytes& message, size_t size)

@@ -34,6 +34,9 @@ public:
     CVeyValue* GetValue() const { return m_valueRef.GetValue(); }
 
 private:
+    // Update's way for all but a message as long as the one shown in bytes nobody else wrote:
+    // the message is shown when it fits. True when the value changed.
+    bool Show(CVeyValue& value, const ML::Bytes& message);
     // The padded text of `message` through the text of a value without bytes; `size` is the
     // value's. True when it changed.
     bool ShowAsText(CVeyValue& value, const ML::Bytes& message, size_t size);
@@ -42,8 +45,7 @@ private:
     bool ShowWhole(CVeyValue& value, const ML::Bytes& message, size_t size);
     // The same for bytes that still hold m_shown's text, for a message of another length than
     // the one shown or a short one: the digits of the bytes that differ are written, and blanks
-    // where a longer message was. (Messages as long, of eight bytes or more, are compared eight
-    // bytes at a time on the way of every flush.)
+    // where a longer message was.
     bool ShowOtherLength(CVeyValue& value, const ML::Bytes& message);
 
     // Both live as long as the program: asked for once, not on every flush.
