@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
+#include <utility>
 
 namespace
 {
@@ -344,6 +346,8 @@ TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
     CVeyStruct* leaf = message->GetParent();
     auto* root = static_cast<CVeyRootStruct*>(manager.FindStructOrNull("fm"));
     ASSERT_NE(root, nullptr);
+    // Read without asking for the bytes writable, which would count as a write of its own.
+    const std::vector<uint8_t> garbage(std::as_const(*leaf).GetData()->size(), 'W');
     struct Case
     {
         const char* name;
@@ -354,7 +358,12 @@ TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
         {"text set through the manager", [&] { manager.SetText(message, "XY"); }},
         {"value reverted to its default", [&] { message->RevertToDefault(); }},
         {"number value over the first character", [&] { Value("fm.display.first")->SetNumber('Q'); }},
-        {"leaf's bytes replaced", [&] { manager.SetStructData(leaf, std::vector<uint8_t>(leaf->GetData()->size(), 'W')); }},
+        {"leaf's bytes replaced", [&] { manager.SetStructData(leaf, garbage); }},
+        {"data file body read into the leaf",
+         [&] {
+             std::istringstream body(std::string(garbage.begin(), garbage.end()));
+             manager.ReadStructData(leaf, body);
+         }},
         {"data set received over the blanks", [&] { root->ReceiveDt1({0x10, 0x00, 0x02, 0x50}, {'R', 'R', 'R'}); }},
         {"bytes written through GetBytesToWrite", [&] { message->GetBytesToWrite()[95] = 'B'; }},
         {"leaf's bytes written through GetData", [&] { (*leaf->GetData())[1] = 'D'; }},
