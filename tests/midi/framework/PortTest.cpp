@@ -339,15 +339,12 @@ std::string Shown(const std::string& hex)
 // right again, whether the message stayed or changed.
 TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
 {
-    CreateWired(WideDisplayScript());
     CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
-    CVeyValue* message = Value("fm.display.message");
-    ASSERT_EQ(message->GetSize(), 96);
-    CVeyStruct* leaf = message->GetParent();
-    auto* root = static_cast<CVeyRootStruct*>(manager.FindStructOrNull("fm"));
-    ASSERT_NE(root, nullptr);
-    // Read without asking for the bytes writable, which would count as a write of its own.
-    const std::vector<uint8_t> garbage(std::as_const(*leaf).GetData()->size(), 'W');
+    // Found again for each case, on a model of its own.
+    CVeyValue* message = nullptr;
+    CVeyStruct* leaf = nullptr;
+    CVeyRootStruct* root = nullptr;
+    std::vector<uint8_t> garbage;
     struct Case
     {
         const char* name;
@@ -373,6 +370,15 @@ TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        TearDown();
+        CreateWired(WideDisplayScript());
+        message = Value("fm.display.message");
+        ASSERT_EQ(message->GetSize(), 96);
+        leaf = message->GetParent();
+        root = static_cast<CVeyRootStruct*>(manager.FindStructOrNull("fm"));
+        ASSERT_NE(root, nullptr);
+        // Sized without asking for the bytes writable, which would count as a write of its own.
+        garbage.assign(std::as_const(*leaf).GetData()->size(), 'W');
         // Shown once in full, so that the next flushes only touch what changes.
         ASSERT_TRUE(Output().SendToDevices(Hex(first)));
         manager.ClearChanges();
