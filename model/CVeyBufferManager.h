@@ -55,7 +55,9 @@ public:
     {
         m_changes.push_back(value);
         uint32_t begin = 0;
-        const CVeyStruct* parent = value->GetParent();
+        // A value with bytes has the leaf they lie in as its parent, read here without the
+        // virtual call (as CVeyValue::Transmit does), as every change comes here.
+        const CVeyStruct* parent = value->GetBytes() ? value->CVeyValue::GetParent() : value->GetParent();
         if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
             root->SetModified(true);
     }

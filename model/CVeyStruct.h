@@ -97,6 +97,13 @@ public:
     // Every change of a parent or a range goes through here, so no kept root or begin outlives it.
     static void NoteTreeChanged();
 
+    // Counts the writes into the struct's bytes (only a leaf has any), wrapping. Every way to
+    // change them counts: the values' setters, WriteData, and handing out the bytes writable
+    // (non-const GetData, CVeyValue::GetBytesToWrite), whose caller writes before the next flush.
+    // Whoever wrote last can tell from an unchanged count that nobody else wrote since.
+    uint32_t GetByteWrites() const { return m_byteWrites; }
+    void NoteByteWrite() { ++m_byteWrites; }
+
 protected:
     CVeyStruct();
     bool AttachToParent(CVeyStruct* parent);
@@ -112,7 +119,21 @@ private:
     mutable uint64_t m_cachedTree = 0;   // the tree's change count the two below were found at
     mutable CVeyRootStruct* m_cachedRoot = nullptr;
     mutable uint32_t m_cachedBegin = 0;
+    uint32_t m_byteWrites = 0;
 };
+
+void CVeyValue::NoteByteWrite()
+{
+    // A value with bytes has the leaf they belong to as its parent.
+    if (m_parent)
+        m_parent->NoteByteWrite();
+}
+
+uint8_t* CVeyValue::GetBytesToWrite()
+{
+    NoteByteWrite();
+    return m_bytes;
+}
 
 // Root or node: owns child structs.
 class AVeyParentStruct : public CVeyStruct
@@ -197,7 +218,12 @@ public:
     const CVeyLeafValues* GetValues() const override { return &m_values; }
     CVeyLeafValues* GetValues() override { return &m_values; }
     const std::vector<uint8_t>* GetData() const override { return &m_data; }
-    std::vector<uint8_t>* GetData() override { return &m_data; }
+    // Counted as a write: the caller may write through it.
+    std::vector<uint8_t>* GetData() override
+    {
+        NoteByteWrite();
+        return &m_data;
+    }
     bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                    std::vector<CVeyValue*>& changedValues) override;
     bool FindValue(const std::string& path, CVeyValue*& value) override;

@@ -411,6 +411,7 @@ int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
 
 void CVeyValue::SetNumber(int32_t number)
 {
+    NoteByteWrite();
     // Most values are one byte of seven bits, stored here without the general encoder.
     if (m_definition->encoding == CVeyValueDefinition::kInt1x7 && m_bytes)
     {
@@ -451,6 +452,7 @@ void CVeyValue::SetText(const std::string& text)
 {
     if (!m_bytes)
         return;
+    NoteByteWrite();
     const size_t count = std::min(text.size(), static_cast<size_t>(std::max(GetSize(), 0)));
     // One block copy: a text value may be hundreds of bytes (the last MIDI message shown).
     std::memcpy(m_bytes, text.data(), count);

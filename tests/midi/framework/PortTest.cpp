@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
+#include <utility>
 
 namespace
 {
@@ -308,6 +310,138 @@ TEST_F(CPortTest, MessageValueShowsTheLastMessage)
     manager.Flush();
     EXPECT_EQ(message->GetText(), "B0 07 64            ");
     EXPECT_EQ(manager.GetChangeList().size(), 1u);
+}
+
+namespace
+{
+// The fixture with a display of 96 characters (messages up to 32 bytes, several words of them) and
+// a number value over its first character, as a script may lay values over each other.
+CFixtureScript WideDisplayScript()
+{
+    CFixtureScript script;
+    for (CVeyTypeDefinition& type : script.structTypes)
+    {
+        if (type.GetTypeName() != "display")
+            continue;
+        for (auto& attribute : type.GetLeafChildren().at(0).GetAttributes())
+            if (attribute.first == "size")
+                attribute.second = "00 60";
+        CVeyElementDefinition first("int1x7");
+        first.Add("name", "first");
+        first.Add("address", "00 00 00 00");
+        type.GetLeafChildren().push_back(first);
+    }
+    return script;
+}
+
+// `hex` ("F0 41 ...") padded with blanks to the display's 96 characters.
+std::string Shown(const std::string& hex)
+{
+    return hex + std::string(96 - hex.size(), ' ');
+}
+}
+
+// The display rewrites only what changed since its own last write, as long as nothing else wrote
+// into its leaf: every way of writing into the leaf must make the next flush put the whole text
+// right again, whether the message stayed or changed.
+TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
+{
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    // Found again for each case, on a model of its own.
+    CVeyValue* message = nullptr;
+    CVeyStruct* leaf = nullptr;
+    CVeyRootStruct* root = nullptr;
+    std::vector<uint8_t> garbage;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"text set on the value", [&] { message->SetText(std::string(96, 'Z')); }},
+        {"text set through the manager", [&] { manager.SetText(message, "XY"); }},
+        {"value reverted to its default", [&] { message->RevertToDefault(); }},
+        {"number value over the first character", [&] { Value("fm.display.first")->SetNumber('Q'); }},
+        {"leaf's bytes replaced", [&] { manager.SetStructData(leaf, garbage); }},
+        {"data file body read into the leaf",
+         [&] {
+             std::istringstream body(std::string(garbage.begin(), garbage.end()));
+             manager.ReadStructData(leaf, body);
+         }},
+        {"data set received over the blanks", [&] { root->ReceiveDt1({0x10, 0x00, 0x02, 0x50}, {'R', 'R', 'R'}); }},
+        {"bytes written through GetBytesToWrite", [&] { message->GetBytesToWrite()[95] = 'B'; }},
+        {"leaf's bytes written through GetData", [&] { (*leaf->GetData())[1] = 'D'; }},
+    };
+    const std::string first = "F0 41 10 00 00 3C 12 10 00 02 00 11 22 33 44 55 66 77 0B F7";
+    const std::string second = "F0 41 10 00 00 3C 12 10 00 02 00 11 22 33 44 55 66 78 0A F7";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        CreateWired(WideDisplayScript());
+        message = Value("fm.display.message");
+        ASSERT_EQ(message->GetSize(), 96);
+        leaf = message->GetParent();
+        root = static_cast<CVeyRootStruct*>(manager.FindStructOrNull("fm"));
+        ASSERT_NE(root, nullptr);
+        // Sized without asking for the bytes writable, which would count as a write of its own.
+        garbage.assign(std::as_const(*leaf).GetData()->size(), 'W');
+        // Shown once in full, so that the next flushes only touch what changes.
+        ASSERT_TRUE(Output().SendToDevices(Hex(first)));
+        manager.ClearChanges();
+        manager.Flush();
+        ASSERT_EQ(message->GetText(), Shown(first));
+
+        c.write();
+        manager.ClearChanges();
+        manager.Flush();
+        EXPECT_EQ(message->GetText(), Shown(first)) << "the same message";
+        EXPECT_EQ(manager.GetChangeList(), CVeyValueList{message});
+
+        ASSERT_TRUE(Output().SendToDevices(Hex(second)));
+        c.write();
+        manager.ClearChanges();
+        manager.Flush();
+        EXPECT_EQ(message->GetText(), Shown(second)) << "a message two bytes apart";
+        EXPECT_EQ(manager.GetChangeList(), CVeyValueList{message});
+    }
+}
+
+// Messages of every length that fits, each a few bytes apart from the one before or not at all,
+// between writes from elsewhere: after every flush the display holds the last message that fits,
+// and is listed as changed exactly when its text changed.
+TEST_F(CPortTest, MessageValueFollowsEveryMessage)
+{
+    CreateWired(WideDisplayScript());
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    CVeyValue* message = Value("fm.display.message");
+    std::mt19937 random(33);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<uint8_t> bytes{0xF0, 0xF7};
+    std::string shown(96, ' ');
+    for (int step = 0; step < 3000; ++step)
+    {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (below(8))
+        {
+        case 0: bytes.resize(1 + below(33), 0x55); break;   // 33 bytes do not fit
+        case 1: break;                                     // the same again
+        default:
+            for (size_t n = below(4); n > 0; --n)
+                bytes[below(bytes.size())] = static_cast<uint8_t>(random());
+            break;
+        }
+        if (below(10) == 0)
+            message->GetBytesToWrite()[below(96)] = static_cast<uint8_t>('!' + below(90));
+        const std::string before = message->GetText();
+        ASSERT_TRUE(Output().SendToDevices(bytes));
+        manager.ClearChanges();
+        manager.Flush();
+        // A message that does not fit leaves the text as it is.
+        shown = bytes.size() <= 32 ? Shown(ToHex(bytes)) : before;
+        ASSERT_EQ(message->GetText(), shown);
+        EXPECT_EQ(manager.GetChangeList().size(), before != shown ? 1u : 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
