@@ -498,10 +498,7 @@ bool CVeyValue::Transmit()
     if (!out)
         return false;
     begin += static_cast<uint32_t>(m_definition->range.begin);
-    const size_t size = static_cast<size_t>(GetSize());
-    if (size + out->GetDt1FrameSize() > kVeyMaxMessageSize)
-        return false;
-    return out->SendDt1(static_cast<int32_t>(begin), m_bytes, size);
+    return out->SendDt1WithinLimit(static_cast<int32_t>(begin), m_bytes, static_cast<size_t>(GetSize()));
 }
 
 void CVeyValue::RevertToDefault()

@@ -25,6 +25,13 @@ public:
     // Bytes the message adds around its data: F0, maker, device, model ID, command, address,
     // checksum, F7. The model refuses to send blocks that would exceed kVeyMaxMessageSize.
     virtual size_t GetDt1FrameSize() const = 0;
+    // SendDt1, refused (false, nothing sent) when the message would exceed kVeyMaxMessageSize. A
+    // transmitter that knows the message's size on its way overrides it: a changed value sends
+    // through here on every step.
+    virtual bool SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size)
+    {
+        return size + GetDt1FrameSize() <= kVeyMaxMessageSize && SendDt1(address, data, size);
+    }
 };
 
 // The view manager: redraws the views bound to the values of a change list.
