@@ -53,13 +53,18 @@ public:
     // turned knob marks one value per step.
     void MarkChanged(CVeyValue* value)
     {
-        m_changes.push_back(value);
-        uint32_t begin = 0;
         // A value with bytes has the leaf they lie in as its parent, read here without the
-        // virtual call (as CVeyValue::Transmit does), as every change comes here.
-        const CVeyStruct* parent = value->GetBytes() ? value->CVeyValue::GetParent() : value->GetParent();
-        if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
+        // virtual call (as CVeyValue::Transmit does), as every change comes here. Its root is
+        // found again, or another value's found, out of the way.
+        const CVeyStruct* leaf = value->GetBytes() ? value->CVeyValue::GetParent() : nullptr;
+        CVeyRootStruct* root = nullptr;
+        uint32_t begin = 0;
+        if (!leaf || !leaf->GetCurrentRootAndBegin(root, begin))
+            root = FindRootToMark(value);
+        if (root)
             root->SetModified(true);
+        // Last: growing the list is a call, after which nothing else is needed.
+        m_changes.push_back(value);
     }
     void MarkChangedAll(const CVeyValueList& values);
     // Received data: marks the values changed and tells the handlers. True.
@@ -126,6 +131,10 @@ private:
     void ApplyNumbers(const CVeyValueNumbers& changes);
     void ApplyTexts(const CVeyValueTexts& changes);
     void MarkAndNotify(const CVeyValueList& values);
+    // MarkChanged's root for a value without bytes or after a change of the tree; null for none.
+    static CVeyRootStruct* FindRootToMark(const CVeyValue* value);
+    // SetValue's way when handlers are installed.
+    void SetValueThroughHandlers(CVeyValue* value, int32_t number);
     void ClearModel();
     void SetValues(const CVeyValueNumbers& changes, CVeyValueList& values);
 

@@ -27,11 +27,9 @@ public:
     virtual size_t GetDt1FrameSize() const = 0;
     // SendDt1, refused (false, nothing sent) when the message would exceed kVeyMaxMessageSize. A
     // transmitter that knows the message's size on its way overrides it: a changed value sends
-    // through here on every step.
-    virtual bool SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size)
-    {
-        return size + GetDt1FrameSize() <= kVeyMaxMessageSize && SendDt1(address, data, size);
-    }
+    // through here on every step. Defined out of line, so that the callers' compiler does not
+    // guess at this default, which would cost the usual send registers.
+    virtual bool SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size);
 };
 
 // The view manager: redraws the views bound to the values of a change list.
