@@ -222,11 +222,13 @@ void CVeyBufferManager::RevertStructToDefault(CVeyStruct* s)
     MarkAndNotify(visitor.all);
 }
 
-__attribute__((noinline)) CVeyRootStruct* CVeyBufferManager::FindRootToMark(const CVeyValue* value)
+__attribute__((noinline)) void CVeyBufferManager::MarkChangedOutOfLine(CVeyValue* value)
 {
     uint32_t begin = 0;
     const CVeyStruct* parent = value->GetBytes() ? value->CVeyValue::GetParent() : value->GetParent();
-    return parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct();
+    if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
+        root->SetModified(true);
+    m_changes.push_back(value);
 }
 
 void CVeyBufferManager::MarkChangedAll(const CVeyValueList& values)

@@ -54,16 +54,15 @@ public:
     void MarkChanged(CVeyValue* value)
     {
         // A value with bytes has the leaf they lie in as its parent, read here without the
-        // virtual call (as CVeyValue::Transmit does), as every change comes here. Its root is
-        // found again, or another value's found, out of the way.
+        // virtual call (as CVeyValue::Transmit does), as every change comes here. Its kept root
+        // and a list with room take the usual way, which makes no call; the others go out of it.
         const CVeyStruct* leaf = value->GetBytes() ? value->CVeyValue::GetParent() : nullptr;
         CVeyRootStruct* root = nullptr;
         uint32_t begin = 0;
-        if (!leaf || !leaf->GetCurrentRootAndBegin(root, begin))
-            root = FindRootToMark(value);
+        if (!leaf || !leaf->GetCurrentRootAndBegin(root, begin) || m_changes.size() == m_changes.capacity())
+            return MarkChangedOutOfLine(value);
         if (root)
             root->SetModified(true);
-        // Last: growing the list is a call, after which nothing else is needed.
         m_changes.push_back(value);
     }
     void MarkChangedAll(const CVeyValueList& values);
@@ -131,8 +130,8 @@ private:
     void ApplyNumbers(const CVeyValueNumbers& changes);
     void ApplyTexts(const CVeyValueTexts& changes);
     void MarkAndNotify(const CVeyValueList& values);
-    // MarkChanged's root for a value without bytes or after a change of the tree; null for none.
-    static CVeyRootStruct* FindRootToMark(const CVeyValue* value);
+    // MarkChanged for a value without bytes, after a change of the tree or with the list full.
+    void MarkChangedOutOfLine(CVeyValue* value);
     // SetValue's way when handlers are installed.
     void SetValueThroughHandlers(CVeyValue* value, int32_t number);
     void ClearModel();

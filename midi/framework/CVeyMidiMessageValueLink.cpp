@@ -92,21 +92,22 @@ void CVeyMidiMessageValueLink::Update()
     // The way of a turned knob: the value's bytes as this link last wrote them, which nobody has
     // written into since (their leaf's count has not moved; the value's own parent, read without
     // the virtual call), and a message as long as the one shown, which fits as that one did.
+    // That way makes no call but at its end, and saves no registers.
     const uint8_t* bytes = value->GetBytes();
     const CVeyStruct* leaf = value->CVeyValue::GetParent();
-    bool changed = false;
-    if (bytes && bytes == m_shown.bytes && leaf && leaf->GetByteWrites() == m_shown.leafWrites &&
-        count == m_shown.count && count >= 8)
-    {
-        changed = ShowChangedWords(*value, message.data(), count, m_shown.message.data());
-        m_shown.leafWrites = leaf->GetByteWrites();
-    }
-    else
-    {
-        changed = Show(*value, message);
-    }
-    if (changed)
-        m_manager.MarkChanged(value);
+    if (!bytes || bytes != m_shown.bytes || !leaf || leaf->GetByteWrites() != m_shown.leafWrites ||
+        count != m_shown.count || count < 8)
+        return ShowAndMark(*value, message);
+    if (!ShowChangedWords(*value, message.data(), count, m_shown.message.data()))
+        return;
+    m_shown.leafWrites = leaf->GetByteWrites();
+    m_manager.MarkChanged(value);
+}
+
+__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowAndMark(CVeyValue& value, const ML::Bytes& message)
+{
+    if (Show(value, message))
+        m_manager.MarkChanged(&value);
 }
 
 bool CVeyMidiMessageValueLink::Show(CVeyValue& value, const ML::Bytes& message)
