@@ -30,10 +30,18 @@ inline void WriteDigits(uint8_t* text, size_t index, uint8_t byte)
     std::memcpy(text + 3 * index, kHexTable[byte].data(), 2);
 }
 
+// Eight bytes read as one word, to be compared at once.
+inline uint64_t Word(const uint8_t* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
 // The entries of eight message bytes, written out as straight stores: each store of four bytes
 // writes the next entry's first digit too, which that entry's own store puts right; the last
 // entry's two digits go alone, as the entry after it is not written here.
-inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
+__attribute__((always_inline)) inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
 {
     const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
     entry(0, 4);
@@ -54,11 +62,34 @@ inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
 // are written when one of them differs, which is cheaper than finding which did.
 bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8_t* shown)
 {
+    // Up to sixteen bytes (a single value's data set): the first eight and the last eight, both
+    // compared before either is written, and no loop, so that the flush's way keeps to few
+    // registers.
+    if (count <= 16)
+    {
+        const size_t last = count - 8;
+        const bool firstDiffers = Word(from) != Word(shown);
+        const bool lastDiffers = Word(from + last) != Word(shown + last);
+        if (!firstDiffers && !lastDiffers)
+            return false;
+        uint8_t* const text = value.GetBytesToWrite();
+        if (firstDiffers)
+        {
+            std::memcpy(shown, from, 8);
+            WriteEightEntries(text, from);
+        }
+        if (lastDiffers)
+        {
+            std::memcpy(shown + last, from + last, 8);
+            WriteEightEntries(text + 3 * last, from + last);
+        }
+        return true;
+    }
     uint8_t* text = nullptr;
     for (size_t next = 0; next < count; next += 8)
     {
         const size_t at = std::min(next, count - 8);
-        if (std::memcmp(from + at, shown + at, 8) == 0)
+        if (Word(from + at) == Word(shown + at))
             continue;
         std::memcpy(shown + at, from + at, 8);
         if (!text)
