@@ -62,29 +62,6 @@ __attribute__((always_inline)) inline void WriteEightEntries(uint8_t* text, cons
 // are written when one of them differs, which is cheaper than finding which did.
 bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8_t* shown)
 {
-    // Up to sixteen bytes (a single value's data set): the first eight and the last eight, both
-    // compared before either is written, and no loop, so that the flush's way keeps to few
-    // registers.
-    if (count <= 16)
-    {
-        const size_t last = count - 8;
-        const bool firstDiffers = Word(from) != Word(shown);
-        const bool lastDiffers = Word(from + last) != Word(shown + last);
-        if (!firstDiffers && !lastDiffers)
-            return false;
-        uint8_t* const text = value.GetBytesToWrite();
-        if (firstDiffers)
-        {
-            std::memcpy(shown, from, 8);
-            WriteEightEntries(text, from);
-        }
-        if (lastDiffers)
-        {
-            std::memcpy(shown + last, from + last, 8);
-            WriteEightEntries(text + 3 * last, from + last);
-        }
-        return true;
-    }
     uint8_t* text = nullptr;
     for (size_t next = 0; next < count; next += 8)
     {
@@ -97,6 +74,31 @@ bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8
         WriteEightEntries(text + 3 * at, from + at);
     }
     return text != nullptr;
+}
+
+// The same for eight to sixteen bytes (a single value's data set): the first eight and the last
+// eight, both compared before either is written, with no loop, so that the flush's way keeps to
+// few registers.
+__attribute__((always_inline)) inline bool ShowChangedFirstAndLastWords(CVeyValue& value, const uint8_t* from,
+                                                                       size_t count, uint8_t* shown)
+{
+    const size_t last = count - 8;
+    const bool firstDiffers = Word(from) != Word(shown);
+    const bool lastDiffers = Word(from + last) != Word(shown + last);
+    if (!firstDiffers && !lastDiffers)
+        return false;
+    uint8_t* const text = value.GetBytesToWrite();
+    if (firstDiffers)
+    {
+        std::memcpy(shown, from, 8);
+        WriteEightEntries(text, from);
+    }
+    if (lastDiffers)
+    {
+        std::memcpy(shown + last, from + last, 8);
+        WriteEightEntries(text + 3 * last, from + last);
+    }
+    return true;
 }
 }
 
@@ -129,10 +131,22 @@ void CVeyMidiMessageValueLink::Update()
     if (!bytes || bytes != m_shown.bytes || !leaf || leaf->GetByteWrites() != m_shown.leafWrites ||
         count != m_shown.count || count < 8)
         return ShowAndMark(*value, message);
-    if (!ShowChangedWords(*value, message.data(), count, m_shown.message.data()))
+    if (count > 16)
+        return ShowChangedWordsAndMark(*value, message);
+    if (!ShowChangedFirstAndLastWords(*value, message.data(), count, m_shown.message.data()))
         return;
     m_shown.leafWrites = leaf->GetByteWrites();
     m_manager.MarkChanged(value);
+}
+
+// A longer message compares in a loop, which needs registers a value's data set need not save.
+__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowChangedWordsAndMark(CVeyValue& value,
+                                                                                 const ML::Bytes& message)
+{
+    if (!ShowChangedWords(value, message.data(), message.size(), m_shown.message.data()))
+        return;
+    m_shown.leafWrites = value.CVeyValue::GetParent()->GetByteWrites();
+    m_manager.MarkChanged(&value);
 }
 
 __attribute__((noinline)) void CVeyMidiMessageValueLink::ShowAndMark(CVeyValue& value, const ML::Bytes& message)
