@@ -147,6 +147,24 @@ TEST_F(CPortTest, ScriptErrorsStopWithOneDiagnosticLine)
     }
 }
 
+// The display's check that its output still exists: its own ports, and nothing beside them.
+TEST_F(CPortTest, PortListKnowsItsOwnPortsOnly)
+{
+    CVeyMidiOutputs& outputs = CVeyMidiOutputs::GetInstance();
+    CVeyMidiOut other;
+    EXPECT_FALSE(outputs.Contains(&other)) << "an empty list";
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(outputs.size(), 2u);
+    const CVeyMidiOut* first = &outputs[0];
+    EXPECT_TRUE(outputs.Contains(first));
+    EXPECT_TRUE(outputs.Contains(&outputs[1]));
+    EXPECT_FALSE(outputs.Contains(first + 2)) << "one past the end";
+    EXPECT_FALSE(outputs.Contains(nullptr));
+    EXPECT_FALSE(outputs.Contains(&other));
+    outputs.Destroy();
+    EXPECT_FALSE(outputs.Contains(first)) << "after the ports are gone";
+}
+
 TEST_F(CPortTest, AttributeForms)
 {
     CFixtureScript script;
