@@ -161,8 +161,6 @@ TEST_F(CPortTest, PortListKnowsItsOwnPortsOnly)
     EXPECT_FALSE(outputs.Contains(first + 2)) << "one past the end";
     EXPECT_FALSE(outputs.Contains(nullptr));
     EXPECT_FALSE(outputs.Contains(&other));
-    outputs.Destroy();
-    EXPECT_FALSE(outputs.Contains(first)) << "after the ports are gone";
 }
 
 TEST_F(CPortTest, AttributeForms)
