@@ -94,6 +94,17 @@ public:
         absoluteBegin = m_cachedBegin;
         return m_cachedRoot;
     }
+    // The same answer only while it is kept and current: false, with nothing walked, after a
+    // change of the tree. For the ways of a turned knob, which walk out of their way, so that their
+    // usual path makes no call and saves no registers.
+    bool GetCurrentRootAndBegin(CVeyRootStruct*& root, uint32_t& absoluteBegin) const
+    {
+        if (m_cachedTree != s_treeChanges.load(std::memory_order_relaxed))
+            return false;
+        root = m_cachedRoot;
+        absoluteBegin = m_cachedBegin;
+        return true;
+    }
     // Every change of a parent or a range goes through here, so no kept root or begin outlives it.
     static void NoteTreeChanged();
 

@@ -149,6 +149,10 @@ private:
 
     // Leaves the value without bytes, after a diagnostic line; false.
     bool RefuseAttach();
+    // Transmit's rest once the root and the absolute begin of the value's leaf are known.
+    inline bool TransmitThrough(CVeyRootStruct* root, uint32_t leafBegin) const;
+    // Transmit after a change of the tree: the leaf's root is found again first.
+    bool TransmitAfterTreeChange();
 
     CVeyStruct* m_parent = nullptr;
     uint8_t* m_bytes = nullptr;

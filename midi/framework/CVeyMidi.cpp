@@ -47,7 +47,7 @@ bool CVeyMidi::LoadAttributes(CAttributes& attributes)
         m_rootStructNames.push_back(name);
         return true;
     };
-    m_framePrefixSize = 0;
+    ForgetFramePrefix();
     return CVeyAttributeReader()
         .Text("name", m_name)
         .Take("modelID",
@@ -337,12 +337,12 @@ namespace
 {
 using CVantorFrame = CVeyMidiOut::CVantorFrame;
 
-// Writes the prefix, `command`, the address, the payload, the checksum and F7 into `message`;
-// false when a byte between F0 and F7 would be 80h or more (a text value's 8-bit character), so
-// the message could not be sent. Inline: a turned knob builds one message per step.
-__attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame,
-                                                      uint8_t command, uint32_t address, const uint8_t* payload,
-                                                      size_t size)
+// Sizes `message` for `size` data bytes and writes the prefix, `command` and the address into
+// it; returns where the data goes, with the address bytes' part of the checksum in `addressSum`.
+// Inline, as the two below: a turned knob builds one message per step.
+__attribute__((always_inline)) inline uint8_t* WriteVantorStart(ML::Bytes& message, const CVantorFrame& frame,
+                                                               uint8_t command, uint32_t address, size_t size,
+                                                               uint32_t& addressSum)
 {
     // Every message is 8 bytes long at least (a 4-byte prefix, command, 1-byte address, checksum
     // and F7), so a short prefix goes in one 8-byte copy whose tail the next bytes overwrite.
@@ -354,9 +354,6 @@ __attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const
         std::memcpy(at, frame.prefix, frame.prefixSize);
     at += frame.prefixSize;
     *at++ = command;
-    // The high bits are gathered as the bytes are written, rather than read back.
-    uint32_t highBits = command;
-    // The checksum covers the address and the data.
     uint32_t sum = 0;
     // Seven bits a byte, the highest first.
     if (frame.addressSize == 4)
@@ -380,7 +377,19 @@ __attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const
         default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
         }
     }
-    // A few bytes: copied one by one rather than through a library call.
+    addressSum = sum;
+    return at;
+}
+
+// Writes the payload at `at`, then the checksum over `sum` (the address bytes' part) and the
+// payload, then F7. Returns the payload's bytes ORed together: a high bit there (a text value's
+// 8-bit character) means the message cannot be sent.
+__attribute__((always_inline)) inline uint32_t WriteVantorData(uint8_t* at, uint32_t sum, const uint8_t* payload,
+                                                              size_t size)
+{
+    // A few bytes: copied one by one rather than through a library call. The high bits are
+    // gathered as the bytes are written, rather than read back.
+    uint32_t highBits = 0;
     for (size_t i = 0; i < size; ++i)
     {
         const uint8_t byte = payload[i];
@@ -390,7 +399,17 @@ __attribute__((always_inline)) inline bool BuildVantor(ML::Bytes& message, const
     }
     *at++ = static_cast<uint8_t>((0u - sum) & 0x7F);
     *at = 0xF7;
-    return (highBits & 0x80) == 0 && !frame.prefixHigh;
+    return highBits;
+}
+
+// Writes the prefix, `command`, the address, the payload, the checksum and F7 into `message`;
+// false when a byte between F0 and F7 would be 80h or more, so the message could not be sent.
+inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
+                        const uint8_t* payload, size_t size)
+{
+    uint32_t sum = 0;
+    uint8_t* const data = WriteVantorStart(message, frame, command, address, size, sum);
+    return ((WriteVantorData(data, sum, payload, size) | command) & 0x80) == 0 && !frame.prefixHigh;
 }
 }
 
@@ -411,31 +430,68 @@ __attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(uint8_t command, ui
     if (!BuildVantor(nested, Frame(), command, address, payload, size))
         return false;
     const bool sent = HandToDevices(nested);
-    m_lastMessage = nested;
+    CBuiltMessage& last = m_built[m_lastBuilt];
+    last.bytes = nested;
+    last.frameChanges = 0;
+    return sent;
+}
+
+// A message whose start the buffer does not hold yet: out of the way of a turned knob's steps,
+// which then need fewer registers saved.
+__attribute__((noinline)) bool CVeyMidiOut::SendNewVantor(CBuiltMessage& built, uint8_t command, uint32_t address,
+                                                          const uint8_t* payload, size_t size)
+{
+    // Read into the frame before the first byte is written: a store through a byte pointer could
+    // change any field as far as the compiler knows, and each would be read again.
+    const CVantorFrame frame = Frame();
+    const uint64_t frameChanges = GetFrameChanges();
+    built.frameChanges = 0;   // known again only once a whole sendable message is written
+    uint32_t addressSum = 0;
+    uint8_t* const data = WriteVantorStart(built.bytes, frame, command, address, size, addressSum);
+    if (((WriteVantorData(data, addressSum, payload, size) | command) & 0x80) != 0 || frame.prefixHigh)
+        return false;
+    built.dataAt = static_cast<size_t>(data - built.bytes.data());
+    built.addressSum = addressSum;
+    built.frameChanges = frameChanges;
+    built.address = address;
+    built.dataSize = size;
+    built.command = command;
+    built.withinLimit = size + CVeyMidiOut::GetDt1FrameSize() <= kVeyMaxMessageSize;
+    return HandOverBuilt(built);
+}
+
+inline bool CVeyMidiOut::HandOverBuilt(const CBuiltMessage& built)
+{
+    m_sending = true;
+    const bool sent = HandToDevices(built.bytes);
+    m_sending = false;
+    // The message becomes the last one; the other buffer takes the next build.
+    m_lastBuilt ^= 1;
     return sent;
 }
 
 // Inline into each send, the model's above all: a turned knob sends one message per step.
 __attribute__((always_inline)) inline bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address,
-                                                                  const uint8_t* payload, size_t size)
+                                                                  const uint8_t* payload, size_t size, bool limited)
 {
     const uint32_t value = static_cast<uint32_t>(address.Get());
-    if (m_sending)
-        return SendNestedVantor(command, value, payload, size);
-    // Read into the frame before the first byte is written: a store through a byte pointer could
-    // change any field as far as the compiler knows, and each would be read again.
-    const CVantorFrame frame = Frame();
-    // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
-    // step.
-    if (!BuildVantor(m_outgoing, frame, command, value, payload, size))
+    // Built in place into the buffer that is not the last message, which keeps its capacity.
+    CBuiltMessage& built = m_built[m_lastBuilt ^ 1];
+    if (m_sending || built.frameChanges != GetFrameChanges() || built.address != value || built.dataSize != size ||
+        built.command != command)
+    {
+        if (limited && size + CVeyMidiOut::GetDt1FrameSize() > kVeyMaxMessageSize)
+            return false;
+        return m_sending ? SendNestedVantor(command, value, payload, size)
+                         : SendNewVantor(built, command, value, payload, size);
+    }
+    if (limited && !built.withinLimit)
         return false;
-    m_sending = true;
-    const bool sent = HandToDevices(m_outgoing);
-    m_sending = false;
-    // The message becomes the last one by a swap: the kept buffer takes the last message's
-    // storage for the next build, and nothing is copied.
-    m_lastMessage.swap(m_outgoing);
-    return sent;
+    // The start is in place already (a turned knob's step): the data and checksum follow it. The
+    // start was sendable when it was written, and the command is one of ours.
+    if (WriteVantorData(built.bytes.data() + built.dataAt, built.addressSum, payload, size) & 0x80)
+        return false;
+    return HandOverBuilt(built);
 }
 
 bool CVeyMidiOut::SendDt1(const CVeyAddress& address, const ML::Bytes& data)
@@ -455,6 +511,11 @@ bool CVeyMidiOut::SendDt1(CVeyAddress address, const uint8_t* data, size_t size)
     return SendVantor(ML::CVantorMessage::kDt1, address, data, size);
 }
 
+bool CVeyMidiOut::SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size)
+{
+    return SendVantor(ML::CVantorMessage::kDt1, address, data, size, true);
+}
+
 size_t CVeyMidiOut::GetDt1FrameSize() const
 {
     // F0, maker, device, model ID (42h when the script gives none), command, address, checksum, F7.
@@ -465,7 +526,9 @@ size_t CVeyMidiOut::GetDt1FrameSize() const
 bool CVeyMidiOut::SendToDevices(const std::vector<uint8_t>& bytes)
 {
     const bool allTook = HandToDevices(bytes);
-    m_lastMessage = bytes;
+    CBuiltMessage& last = m_built[m_lastBuilt];
+    last.bytes = bytes;
+    last.frameChanges = 0;
     return allTook;
 }
 

@@ -30,10 +30,18 @@ inline void WriteDigits(uint8_t* text, size_t index, uint8_t byte)
     std::memcpy(text + 3 * index, kHexTable[byte].data(), 2);
 }
 
+// Eight bytes read as one word, to be compared at once.
+inline uint64_t Word(const uint8_t* bytes)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
 // The entries of eight message bytes, written out as straight stores: each store of four bytes
 // writes the next entry's first digit too, which that entry's own store puts right; the last
 // entry's two digits go alone, as the entry after it is not written here.
-inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
+__attribute__((always_inline)) inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
 {
     const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
     entry(0, 4);
@@ -58,7 +66,7 @@ bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8
     for (size_t next = 0; next < count; next += 8)
     {
         const size_t at = std::min(next, count - 8);
-        if (std::memcmp(from + at, shown + at, 8) == 0)
+        if (Word(from + at) == Word(shown + at))
             continue;
         std::memcpy(shown + at, from + at, 8);
         if (!text)
@@ -66,6 +74,31 @@ bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8
         WriteEightEntries(text + 3 * at, from + at);
     }
     return text != nullptr;
+}
+
+// The same for eight to sixteen bytes (a single value's data set): the first eight and the last
+// eight, both compared before either is written, with no loop, so that the flush's way keeps to
+// few registers.
+__attribute__((always_inline)) inline bool ShowChangedFirstAndLastWords(CVeyValue& value, const uint8_t* from,
+                                                                       size_t count, uint8_t* shown)
+{
+    const size_t last = count - 8;
+    const bool firstDiffers = Word(from) != Word(shown);
+    const bool lastDiffers = Word(from + last) != Word(shown + last);
+    if (!firstDiffers && !lastDiffers)
+        return false;
+    uint8_t* const text = value.GetBytesToWrite();
+    if (firstDiffers)
+    {
+        std::memcpy(shown, from, 8);
+        WriteEightEntries(text, from);
+    }
+    if (lastDiffers)
+    {
+        std::memcpy(shown + last, from + last, 8);
+        WriteEightEntries(text + 3 * last, from + last);
+    }
+    return true;
 }
 }
 
@@ -92,21 +125,34 @@ void CVeyMidiMessageValueLink::Update()
     // The way of a turned knob: the value's bytes as this link last wrote them, which nobody has
     // written into since (their leaf's count has not moved; the value's own parent, read without
     // the virtual call), and a message as long as the one shown, which fits as that one did.
+    // That way makes no call but at its end, and saves no registers.
     const uint8_t* bytes = value->GetBytes();
     const CVeyStruct* leaf = value->CVeyValue::GetParent();
-    bool changed = false;
-    if (bytes && bytes == m_shown.bytes && leaf && leaf->GetByteWrites() == m_shown.leafWrites &&
-        count == m_shown.count && count >= 8)
-    {
-        changed = ShowChangedWords(*value, message.data(), count, m_shown.message.data());
-        m_shown.leafWrites = leaf->GetByteWrites();
-    }
-    else
-    {
-        changed = Show(*value, message);
-    }
-    if (changed)
-        m_manager.MarkChanged(value);
+    if (!bytes || bytes != m_shown.bytes || !leaf || leaf->GetByteWrites() != m_shown.leafWrites ||
+        count != m_shown.count || count < 8)
+        return ShowAndMark(*value, message);
+    if (count > 16)
+        return ShowChangedWordsAndMark(*value, message);
+    if (!ShowChangedFirstAndLastWords(*value, message.data(), count, m_shown.message.data()))
+        return;
+    m_shown.leafWrites = leaf->GetByteWrites();
+    m_manager.MarkChanged(value);
+}
+
+// A longer message compares in a loop, which needs registers a value's data set need not save.
+__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowChangedWordsAndMark(CVeyValue& value,
+                                                                                 const ML::Bytes& message)
+{
+    if (!ShowChangedWords(value, message.data(), message.size(), m_shown.message.data()))
+        return;
+    m_shown.leafWrites = value.CVeyValue::GetParent()->GetByteWrites();
+    m_manager.MarkChanged(&value);
+}
+
+__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowAndMark(CVeyValue& value, const ML::Bytes& message)
+{
+    if (Show(value, message))
+        m_manager.MarkChanged(&value);
 }
 
 bool CVeyMidiMessageValueLink::Show(CVeyValue& value, const ML::Bytes& message)

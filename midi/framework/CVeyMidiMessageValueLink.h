@@ -34,8 +34,14 @@ public:
     CVeyValue* GetValue() const { return m_valueRef.GetValue(); }
 
 private:
-    // Update's way for all but a message as long as the one shown in bytes nobody else wrote:
-    // the message is shown when it fits. True when the value changed.
+    // Update's way for all but a message as long as the one shown in bytes nobody else wrote: Show,
+    // and the value marked changed when it changed.
+    void ShowAndMark(CVeyValue& value, const ML::Bytes& message);
+    // Update's way for a message longer than sixteen bytes, as long as the one shown in bytes
+    // nobody else wrote.
+    void ShowChangedWordsAndMark(CVeyValue& value, const ML::Bytes& message);
+    // ShowAndMark without the marking: the message is shown when it fits. True when the value
+    // changed.
     bool Show(CVeyValue& value, const ML::Bytes& message);
     // The padded text of `message` through the text of a value without bytes; `size` is the
     // value's. True when it changed.

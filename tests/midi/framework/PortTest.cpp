@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -146,6 +147,22 @@ TEST_F(CPortTest, ScriptErrorsStopWithOneDiagnosticLine)
     }
 }
 
+// The display's check that its output still exists: its own ports, and nothing beside them.
+TEST_F(CPortTest, PortListKnowsItsOwnPortsOnly)
+{
+    CVeyMidiOutputs& outputs = CVeyMidiOutputs::GetInstance();
+    CVeyMidiOut other;
+    EXPECT_FALSE(outputs.Contains(&other)) << "an empty list";
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(outputs.size(), 2u);
+    const CVeyMidiOut* first = &outputs[0];
+    EXPECT_TRUE(outputs.Contains(first));
+    EXPECT_TRUE(outputs.Contains(&outputs[1]));
+    EXPECT_FALSE(outputs.Contains(first + 2)) << "one past the end";
+    EXPECT_FALSE(outputs.Contains(nullptr));
+    EXPECT_FALSE(outputs.Contains(&other));
+}
+
 TEST_F(CPortTest, AttributeForms)
 {
     CFixtureScript script;
@@ -270,6 +287,97 @@ TEST_F(CPortTest, RefusesDataSetsThatAreNoValidSysex)
     EXPECT_FALSE(out.SendRq1(CVeyAddress(0x4000200), CVeyAddress(1)));
     EXPECT_TRUE(m_out.sent.empty());
     EXPECT_TRUE(out.GetLastMessage().empty());
+}
+
+// A message of the same kind, address and size as one built before is written over that one's
+// start, which must follow every change of the identity and never outlive bytes written otherwise.
+// The port builds into two buffers by turns, so every step is taken twice.
+TEST_F(CPortTest, DataSetStepsFollowEveryChangeOfTheMessageStart)
+{
+    CreateWired();
+    CVeyMidiOut& out = Output();
+    const CVeyAddress at(0x3E00000);
+    struct Step
+    {
+        const char* name;
+        std::function<bool()> send;
+        const char* sent;   // null: refused, nothing sent
+    };
+    const Step steps[] = {
+        {"first", [&] { return out.SendDt1(at, Hex("41")); }, "F0 41 10 00 00 3C 12 1F 00 00 00 41 20 F7"},
+        {"second buffer", [&] { return out.SendDt1(at, Hex("41")); }, "F0 41 10 00 00 3C 12 1F 00 00 00 41 20 F7"},
+        {"device ID changed", [&] { out.SetDeviceId(0x11); return out.SendDt1(at, Hex("42")); },
+         "F0 41 11 00 00 3C 12 1F 00 00 00 42 1F F7"},
+        {"device ID, other buffer", [&] { return out.SendDt1(at, Hex("43")); },
+         "F0 41 11 00 00 3C 12 1F 00 00 00 43 1E F7"},
+        {"model ID of the same length", [&] { out.SetModelId(Hex("00 00 3D")); return out.SendDt1(at, Hex("44")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 44 1D F7"},
+        {"model ID, other buffer", [&] { return out.SendDt1(at, Hex("45")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 45 1C F7"},
+        {"8-bit data on a kept start", [&] { return out.SendDt1(at, Hex("E9")); }, nullptr},
+        {"after it", [&] { return out.SendDt1(at, Hex("46")); }, "F0 41 11 00 00 3D 12 1F 00 00 00 46 1B F7"},
+        {"8-bit data at another address", [&] { return out.SendDt1(CVeyAddress(0x3E00002), Hex("C0")); }, nullptr},
+        {"its buffer built anew", [&] { return out.SendDt1(at, Hex("47")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 47 1A F7"},
+        {"bytes sent as they are", [&] { return out.SendToDevices(Hex("B0 07 64")); }, "B0 07 64"},
+        {"the other buffer", [&] { return out.SendDt1(at, Hex("48")); }, "F0 41 11 00 00 3D 12 1F 00 00 00 48 19 F7"},
+        {"the buffer they took", [&] { return out.SendDt1(at, Hex("49")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 49 18 F7"},
+        {"four data bytes", [&] { return out.SendDt1(at, Hex("00 00 00 4A")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 00 00 00 4A 17 F7"},
+        {"a request as long", [&] { return out.SendRq1(at, CVeyAddress(1)); },
+         "F0 41 11 00 00 3D 11 1F 00 00 00 00 00 00 01 60 F7"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        m_out.sent.clear();
+        const std::string lastBefore = ToHex(out.GetLastMessage());
+        EXPECT_EQ(step.send(), step.sent != nullptr);
+        if (step.sent)
+        {
+            EXPECT_EQ(m_out.sent, std::vector<std::string>{step.sent});
+            EXPECT_EQ(ToHex(out.GetLastMessage()), step.sent);
+        }
+        else
+        {
+            EXPECT_TRUE(m_out.sent.empty());
+            EXPECT_EQ(ToHex(out.GetLastMessage()), lastBefore);
+        }
+    }
+}
+
+// The model sends a value's bytes only when the whole message fits the limit, whichever way the
+// port builds it.
+TEST_F(CPortTest, DataSetWithinTheLimitIsRefusedWhenTooLong)
+{
+    CreateWired();
+    CVeyMidiOut& out = Output();
+    ASSERT_EQ(out.GetDt1FrameSize(), 13u);
+    const CVeyAddress at(0x3E00000);
+    const std::vector<uint8_t> longest(kVeyMaxMessageSize - 13, 0x01);
+    const std::vector<uint8_t> tooLong(longest.size() + 1, 0x01);
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time);
+        EXPECT_FALSE(out.SendDt1WithinLimit(at, tooLong.data(), tooLong.size()));
+        EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    }
+    EXPECT_EQ(m_out.sent.size(), 2u);
+    EXPECT_EQ(out.GetLastMessage().size(), kVeyMaxMessageSize);
+
+    // Sent without the limit, twice, so that both buffers hold its start.
+    EXPECT_TRUE(out.SendDt1(at, tooLong));
+    EXPECT_TRUE(out.SendDt1(at, tooLong));
+    m_out.sent.clear();
+    EXPECT_FALSE(out.SendDt1WithinLimit(at, tooLong.data(), tooLong.size()));
+    EXPECT_TRUE(m_out.sent.empty());
+    // A longer model ID makes a message that fitted too long.
+    EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    out.SetModelId(Hex("00 00 00 3C"));
+    EXPECT_FALSE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    EXPECT_EQ(m_out.sent.size(), 2u);
 }
 
 TEST_F(CPortTest, MessageValueShowsTheLastMessage)
