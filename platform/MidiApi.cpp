@@ -168,9 +168,7 @@ public:
             m_firstTicket.store(ticket, std::memory_order_release);
             return ticket;
         }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        m_more.Insert(header, ticket);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        InsertInList(header, ticket);
         return ticket;
     }
 
@@ -202,10 +200,7 @@ public:
             m_firstTicket.store(kNone, std::memory_order_release);
             return;
         }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        if (MIDIHDR* header = m_more.Take(ticket))
-            OrFlags(header, 0, MHDR_INQUEUE);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        TakeFromList(ticket, 0);
     }
 
     // Every message in flight is done without its completion (a reset), or forgotten (`mark`
@@ -235,31 +230,39 @@ public:
     void Complete(uint64_t ticket)
     {
         uint64_t first = m_firstTicket.load(std::memory_order_acquire);
-        if (first == ticket)
-        {
-            MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
-            if (t_callingState == this)
-            {
-                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-                m_firstTicket.store(kNone, std::memory_order_release);
-                return;
-            }
-            // Held while the flags change, so the caller cannot send the header again between
-            // the two and have the new message marked done.
-            if (m_firstTicket.compare_exchange_strong(first, kCompleting, std::memory_order_acq_rel))
-            {
-                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-                m_firstTicket.store(kNone, std::memory_order_release);
-            }
+        if (first != ticket)
+            return TakeFromList(ticket, MHDR_DONE);
+        MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
+        // Inside the caller's call nothing else touches the place. Otherwise it is held while the
+        // flags change, so the caller cannot send the header again between the two and have the
+        // new message marked done.
+        if (t_callingState != this &&
+            !m_firstTicket.compare_exchange_strong(first, kCompleting, std::memory_order_acq_rel))
             return;
-        }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        if (MIDIHDR* header = m_more.Take(ticket))
-            OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+        m_firstTicket.store(kNone, std::memory_order_release);
     }
 
 private:
+    // The rare roads of more than one message in flight, kept out of line so that the usual send
+    // and completion save no registers for them.
+    __attribute__((noinline)) void InsertInList(MIDIHDR* header, uint64_t ticket)
+    {
+        std::lock_guard<CSpinLock> lock(m_lock);
+        m_more.Insert(header, ticket);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
+    // Takes the message sent under `ticket` off the list, if it is still there: no longer queued,
+    // and `set` in its flags.
+    __attribute__((noinline)) void TakeFromList(uint64_t ticket, DWORD set)
+    {
+        std::lock_guard<CSpinLock> lock(m_lock);
+        if (MIDIHDR* header = m_more.Take(ticket))
+            OrFlags(header, set, MHDR_INQUEUE);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
     static constexpr uint64_t kNone = 0;
     static constexpr uint64_t kCompleting = ~uint64_t{0};
 

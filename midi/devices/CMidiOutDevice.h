@@ -20,4 +20,7 @@ public:
 private:
     // Open without the virtual calls: every send asks it of its own device.
     bool Reopen();
+    // Send after asking every device whether it is there, reopening what has closed; the short
+    // road is tried here only when `mayGoAtOnce` (Send has not tried it already).
+    __attribute__((noinline)) bool SendAskingDevices(const std::vector<uint8_t>& bytes, bool mayGoAtOnce);
 };
