@@ -4,7 +4,8 @@
 #include "midi/framework/CVeyMidiSetupState.h"
 #include "midi/ml/CShortMessage.h"
 
-CMidiOutDevice::CMidiOutDevice(const std::string& name) : CVeyMidiOutDevice(name)
+CMidiOutDevice::CMidiOutDevice(const std::string& name)
+    : CVeyMidiOutDevice(name), m_inputs(CVeyMidiInDevices::GetInstance()), m_outputs(CVeyMidiOutDevices::GetInstance())
 {
 }
 
@@ -31,29 +32,12 @@ bool CMidiOutDevice::IsOpen()
     return ML::COut::IsOpen();
 }
 
-namespace
-{
-// The lists are the program's singletons: found once.
-inline __attribute__((always_inline)) const CVeyMidiInDevices& Inputs()
-{
-    static const CVeyMidiInDevices& inputs = CVeyMidiInDevices::GetInstance();
-    return inputs;
-}
-
-inline __attribute__((always_inline)) const CVeyMidiOutDevices& Outputs()
-{
-    static const CVeyMidiOutDevices& outputs = CVeyMidiOutDevices::GetInstance();
-    return outputs;
-}
-}
-
 bool CMidiOutDevice::Send(const std::vector<uint8_t>& bytes)
 {
     // The usual send, kept small: the program's only device, every device open at the last send,
     // and a system-exclusive message that need not wait for pacing. Its presence is asked by the
     // hand-over itself; anything else takes the road that asks every device.
-    const CVeyMidiOutDevices& outputs = Outputs();
-    const bool onlyDevice = outputs.size() == 1 && outputs.front() == this && Inputs().empty();
+    const bool onlyDevice = m_outputs.size() == 1 && m_outputs.front() == this && m_inputs.empty();
     if (onlyDevice && !bytes.empty() && bytes.front() == 0xF0 && CVeyMidiSetupState::GetInstance().GetState())
     {
         const EAtOnce atOnce = SendLongAtOnce(bytes.data(), bytes.size());
@@ -70,8 +54,8 @@ bool CMidiOutDevice::SendAskingDevices(const std::vector<uint8_t>& bytes, bool m
     // may change the lists.
     bool othersOpen = true;
     bool listed = false;
-    const CVeyMidiInDevices& inputs = Inputs();
-    const CVeyMidiOutDevices& outputs = Outputs();
+    const CVeyMidiInDevices& inputs = m_inputs;
+    const CVeyMidiOutDevices& outputs = m_outputs;
     for (size_t i = 0; i < inputs.size(); ++i)
         othersOpen = inputs[i]->Open() && othersOpen;
     for (size_t i = 0; i < outputs.size(); ++i)
