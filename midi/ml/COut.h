@@ -87,14 +87,13 @@ private:
             m_pacing.SetDuration(duration > 0 ? static_cast<uint32_t>(duration) : 0);
             m_pacedSize = size;
         }
-        m_sendTimeout.StartAt(now);
         m_pacing.StartAt(now);
         if (handedOver && (MidiHeaderFlags(header) & MHDR_DONE))
             return true;
-        return FinishLongSlowly(header, handedOver);
+        return FinishLongSlowly(header, handedOver, now);
     }
-    // FinishLong for a message refused or not yet done.
-    bool FinishLongSlowly(MIDIHDR* header, bool handedOver);
+    // FinishLong for a message refused or not yet done; the send time-out runs from `now`.
+    bool FinishLongSlowly(MIDIHDR* header, bool handedOver, DWORD now);
 
     CPacket m_packet;
     GT::CTimeout m_sendTimeout;
