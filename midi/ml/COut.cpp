@@ -90,8 +90,9 @@ bool COut::SendLong(const BYTE* data, size_t size)
     return FinishLong(header, LongMsg(header), now, size);
 }
 
-bool COut::FinishLongSlowly(MIDIHDR* header, bool handedOver)
+bool COut::FinishLongSlowly(MIDIHDR* header, bool handedOver, DWORD now)
 {
+    m_sendTimeout.StartAt(now);
     if (!handedOver)
     {
         if (UnprepareHeader(header))

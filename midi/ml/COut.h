@@ -40,7 +40,7 @@ public:
     // SendLong: the hand-over itself asks it, so the question is asked once. Only a message that
     // can go without waiting is taken. Inline, with the parts it calls: a turned knob sends one
     // message per step.
-    EAtOnce SendLongAtOnce(const BYTE* data, size_t size)
+    __attribute__((always_inline)) EAtOnce SendLongAtOnce(const BYTE* data, size_t size)
     {
         if (!HasHandle() || !m_prepared || !data || size == 0 || size > CPacket::kSize)
             return EAtOnce::kNotTaken;
@@ -66,7 +66,11 @@ public:
     }
 
     // Milliseconds added to every message's wire time.
-    void SetExtraGap(int32_t milliseconds) { m_extraGap = milliseconds; }
+    void SetExtraGap(int32_t milliseconds)
+    {
+        m_extraGap = milliseconds;
+        m_pacedSize = 0;   // the next message's time is worked out afresh
+    }
 
 private:
     void CopyIntoPacket(const BYTE* data, size_t size);
@@ -76,21 +80,26 @@ private:
     bool FinishLong(MIDIHDR* header, bool handedOver, DWORD now, size_t size)
     {
         // The next message waits for this one's wire time, whether or not the driver took it.
-        const int64_t duration = static_cast<int64_t>(size) * 1000 / kWireBytesPerSecond + m_extraGap;
-        m_pacing.SetDuration(duration > 0 ? static_cast<uint32_t>(duration) : 0);
-        m_sendTimeout.StartAt(now);
+        // A knob's messages are all of one size: the time is worked out again only for another.
+        if (size != m_pacedSize)
+        {
+            const int64_t duration = static_cast<int64_t>(size) * 1000 / kWireBytesPerSecond + m_extraGap;
+            m_pacing.SetDuration(duration > 0 ? static_cast<uint32_t>(duration) : 0);
+            m_pacedSize = size;
+        }
         m_pacing.StartAt(now);
         if (handedOver && (MidiHeaderFlags(header) & MHDR_DONE))
             return true;
-        return FinishLongSlowly(header, handedOver);
+        return FinishLongSlowly(header, handedOver, now);
     }
-    // FinishLong for a message refused or not yet done.
-    bool FinishLongSlowly(MIDIHDR* header, bool handedOver);
+    // FinishLong for a message refused or not yet done; the send time-out runs from `now`.
+    bool FinishLongSlowly(MIDIHDR* header, bool handedOver, DWORD now);
 
     CPacket m_packet;
     GT::CTimeout m_sendTimeout;
     GT::CTimeout m_pacing;    // the previous long message's wire time, from its hand-over
     int32_t m_extraGap = 0;
+    size_t m_pacedSize = 0;   // the size whose wire time m_pacing holds; 0 for none
     bool m_prepared = false;  // m_packet's header is prepared for the open handle
 };
 }
