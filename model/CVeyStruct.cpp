@@ -438,10 +438,21 @@ bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* byt
     if (wholeLeaf && m_bound && EveryValueHasBytes())
     {
         const size_t first = changedValues.size();
-        changedValues.resize(first + m_values.size());
+        const size_t count = m_values.size();
+        changedValues.resize(first + count);
         CVeyValue** listed = changedValues.data() + first;
-        for (CVeyValue& value : m_values)
-            *listed++ = &value;
+        CVeyValue* values = m_values.data();
+        // Four at a time: a block's values are many, and this runs for each one received.
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            listed[i] = values + i;
+            listed[i + 1] = values + i + 1;
+            listed[i + 2] = values + i + 2;
+            listed[i + 3] = values + i + 3;
+        }
+        for (; i < count; ++i)
+            listed[i] = values + i;
     }
     else
     {

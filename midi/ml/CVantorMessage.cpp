@@ -3,6 +3,7 @@
 #include "toolkit/gt/TextOut.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ML
 {
@@ -142,12 +143,38 @@ int CVantorMessage::ComputeChecksum() const
     const uint8_t* payload = FieldBegin(kData, dataLength);
     if (addressLength == 0 && dataLength == 0)
         return kNoChecksum;
-    uint32_t sum = 0;
-    for (size_t i = 0; i < addressLength; ++i)
-        sum += address[i];
-    for (size_t i = 0; i < dataLength; ++i)
-        sum += payload[i];
+    // The fields lie side by side in a parsed or built message: one run over both.
+    const uint32_t sum = address + addressLength == payload
+                             ? SumBytes(address, addressLength + dataLength)
+                             : SumBytes(address, addressLength) + SumBytes(payload, dataLength);
     return static_cast<int>((0u - sum) & 0x7F);
+}
+
+uint32_t CVantorMessage::SumBytes(const uint8_t* bytes, size_t count)
+{
+    // Eight bytes at a time, the even and the odd ones added as four 16-bit lanes: a lane gains
+    // at most 2 * FFh a word, so 128 words fill none past FFFFh and no carry crosses a lane.
+    constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    constexpr size_t kWordsPerRun = 128;
+    uint32_t sum = 0;
+    while (count >= 8)
+    {
+        const size_t words = std::min(count / 8, kWordsPerRun);
+        uint64_t lanes = 0;
+        for (size_t i = 0; i < words; ++i)
+        {
+            uint64_t word;
+            std::memcpy(&word, bytes + 8 * i, 8);
+            lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+        }
+        sum += static_cast<uint32_t>((lanes & 0xFFFF) + ((lanes >> 16) & 0xFFFF) + ((lanes >> 32) & 0xFFFF) +
+                                     (lanes >> 48));
+        bytes += 8 * words;
+        count -= 8 * words;
+    }
+    for (size_t i = 0; i < count; ++i)
+        sum += bytes[i];
+    return sum;
 }
 
 void CVantorMessage::UpdateChecksum()

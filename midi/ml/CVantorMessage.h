@@ -64,6 +64,8 @@ public:
     // (-(sum of address and data bytes)) & 7Fh, or kNoChecksum when both fields are empty.
     // No setter recomputes the checksum: a builder sets address and data, then updates it.
     int ComputeChecksum() const;
+    // The sum of `count` bytes, taken a word at a time.
+    static uint32_t SumBytes(const uint8_t* bytes, size_t count);
     void UpdateChecksum();
 
     // Splits received bytes into the fields, `addressSize` address bytes after the command.

@@ -322,6 +322,58 @@ TEST(VantorMessage, Checksum)
     EXPECT_EQ(ToHex(message), "F0 41 7F 42 12 F7") << "no checksum byte without address and data";
 }
 
+// The word-wise sum against a plain byte loop: lengths around the word and around a run of 128
+// words, starts off the word's alignment, and contents that fill every lane to its top.
+TEST(VantorMessage, SumOfBytesMatchesAByteLoop)
+{
+    std::mt19937 random(20261212);
+    std::vector<uint8_t> buffer(2100 + 8);
+    const std::vector<size_t> lengths = {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 63, 64, 65, 68, 69, 127, 1023, 1024, 1025,
+                                         1031, 1032, 2047, 2048, 2049, 2100};
+    for (int contents = 0; contents < 4; ++contents)
+    {
+        for (uint8_t& b : buffer)
+        {
+            switch (contents)
+            {
+            case 0: b = 0xFF; break;                                           // every lane's worst
+            case 1: b = 0x7F; break;                                           // the wire's largest
+            case 2: b = static_cast<uint8_t>(random()); break;                 // high bytes too
+            default: b = static_cast<uint8_t>(((&b - buffer.data()) & 1) ? 0x80 : 0x01); break;
+            }
+        }
+        for (size_t length : lengths)
+        {
+            for (size_t start : {size_t{0}, size_t{1}, size_t{3}, size_t{7}})
+            {
+                uint32_t expected = 0;
+                for (size_t i = 0; i < length; ++i)
+                    expected += buffer[start + i];
+                EXPECT_EQ(ML::CVantorMessage::SumBytes(buffer.data() + start, length), expected)
+                    << "contents " << contents << ", length " << length << ", start " << start;
+            }
+        }
+    }
+
+    // A data set received with a full block: its checksum is the byte-wise one.
+    for (size_t dataLength : {size_t{1}, size_t{7}, size_t{64}, size_t{65}, size_t{250}})
+    {
+        ML::Bytes bytes = Hex("F0 41 10 00 00 3C 12 10 00 00 00");
+        uint32_t sum = 0x10;
+        for (size_t i = 0; i < dataLength; ++i)
+        {
+            bytes.push_back(static_cast<uint8_t>(random() % 0x80));
+            sum += bytes.back();
+        }
+        bytes.push_back(static_cast<uint8_t>((0u - sum) & 0x7F));
+        bytes.push_back(0xF7);
+        ML::CVantorMessage message;
+        ASSERT_TRUE(message.Parse(bytes, 4));
+        EXPECT_EQ(message.ComputeChecksum(), static_cast<int>((0u - sum) & 0x7F)) << dataLength << " data bytes";
+        EXPECT_EQ(message.GetChecksum(), message.ComputeChecksum());
+    }
+}
+
 TEST(VantorMessage, Parse)
 {
     struct Case
