@@ -149,7 +149,8 @@ void CVeyMidiMessageValueLink::Update()
 {
     CVeyValue* value = m_valueRef.GetValue();
     // The ports may be gone already at shut-down while the model still flushes.
-    if (!value || !m_output || !m_outputs.Contains(m_output))
+    // Contains refuses a null output too.
+    if (!value || !m_outputs.Contains(m_output))
         return;
     const ML::Bytes& message = m_output->GetLastMessage();
     const size_t count = message.size();
@@ -165,7 +166,7 @@ void CVeyMidiMessageValueLink::Update()
     if (!ShowChangedFirstAndLastWords(*value, message.data(), count, m_shown.message.data()))
         return;
     m_shown.leafWrites = leaf->GetByteWrites();
-    m_manager.MarkChanged(value);
+    m_manager.MarkChangedInLeaf(value, *leaf);
 }
 
 __attribute__((noinline)) void CVeyMidiMessageValueLink::UpdateOtherwise(CVeyValue& value, const ML::Bytes& message)
