@@ -57,9 +57,16 @@ public:
         // virtual call (as CVeyValue::Transmit does), as every change comes here. Its kept root
         // and a list with room take the usual way, which makes no call; the others go out of it.
         const CVeyStruct* leaf = value->GetBytes() ? value->CVeyValue::GetParent() : nullptr;
+        if (!leaf)
+            return MarkChangedOutOfLine(value);
+        MarkChangedInLeaf(value, *leaf);
+    }
+    // MarkChanged for a value the caller knows has bytes, which lie in `leaf`, its own parent.
+    void MarkChangedInLeaf(CVeyValue* value, const CVeyStruct& leaf)
+    {
         CVeyRootStruct* root = nullptr;
         uint32_t begin = 0;
-        if (!leaf || !leaf->GetCurrentRootAndBegin(root, begin) || m_changes.size() == m_changes.capacity())
+        if (!leaf.GetCurrentRootAndBegin(root, begin) || m_changes.size() == m_changes.capacity())
             return MarkChangedOutOfLine(value);
         if (root)
             root->SetModified(true);

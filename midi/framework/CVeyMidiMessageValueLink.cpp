@@ -54,6 +54,35 @@ __attribute__((always_inline)) inline void WriteEightEntries(uint8_t* text, cons
     entry(7, 2);
 }
 
+// The entries of four message bytes, as WriteEightEntries writes eight.
+__attribute__((always_inline)) inline void WriteFourEntries(uint8_t* text, const uint8_t* from)
+{
+    const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
+    entry(0, 4);
+    entry(1, 4);
+    entry(2, 4);
+    entry(3, 2);
+}
+
+// Four bytes read as one word.
+inline uint32_t HalfWord(const uint8_t* bytes)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// The entries of eight message bytes that differ from `shown`, four at a time: a turned knob's
+// data byte and checksum lie in one half of a word.
+__attribute__((always_inline)) inline void WriteChangedHalves(uint8_t* text, const uint8_t* from,
+                                                             const uint8_t* shown)
+{
+    if (HalfWord(from) != HalfWord(shown))
+        WriteFourEntries(text, from);
+    if (HalfWord(from + 4) != HalfWord(shown + 4))
+        WriteFourEntries(text + 12, from + 4);
+}
+
 // For a value whose text shows `shown`, a message as long and at least eight bytes: the entries of
 // the message bytes that differ from it are written, and `shown` takes them. The value's bytes
 // are asked for at the first difference only, as asking counts as a write. True when the text
@@ -78,7 +107,7 @@ bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8
 
 // The same for eight to sixteen bytes (a single value's data set): the first eight and the last
 // eight, both compared before either is written, with no loop, so that the flush's way keeps to
-// few registers.
+// few registers; only the entries of a differing word's differing halves are written.
 __attribute__((always_inline)) inline bool ShowChangedFirstAndLastWords(CVeyValue& value, const uint8_t* from,
                                                                        size_t count, uint8_t* shown)
 {
@@ -88,15 +117,17 @@ __attribute__((always_inline)) inline bool ShowChangedFirstAndLastWords(CVeyValu
     if (!firstDiffers && !lastDiffers)
         return false;
     uint8_t* const text = value.GetBytesToWrite();
+    // The halves of the last word are compared after the first word has been taken: the bytes
+    // both hold are then written already.
     if (firstDiffers)
     {
+        WriteChangedHalves(text, from, shown);
         std::memcpy(shown, from, 8);
-        WriteEightEntries(text, from);
     }
     if (lastDiffers)
     {
+        WriteChangedHalves(text + 3 * last, from + last, shown + last);
         std::memcpy(shown + last, from + last, 8);
-        WriteEightEntries(text + 3 * last, from + last);
     }
     return true;
 }
@@ -118,30 +149,39 @@ void CVeyMidiMessageValueLink::Update()
 {
     CVeyValue* value = m_valueRef.GetValue();
     // The ports may be gone already at shut-down while the model still flushes.
-    if (!value || !m_output || !m_outputs.Contains(m_output))
+    // Contains refuses a null output too.
+    if (!value || !m_outputs.Contains(m_output))
         return;
     const ML::Bytes& message = m_output->GetLastMessage();
     const size_t count = message.size();
     // The way of a turned knob: the value's bytes as this link last wrote them, which nobody has
     // written into since (their leaf's count has not moved; the value's own parent, read without
-    // the virtual call), and a message as long as the one shown, which fits as that one did.
-    // That way makes no call but at its end, and saves no registers.
+    // the virtual call), and a message of eight to sixteen bytes as long as the one shown, which
+    // fits as that one did. That way makes no call but at its end, and saves no registers.
     const uint8_t* bytes = value->GetBytes();
     const CVeyStruct* leaf = value->CVeyValue::GetParent();
-    if (!bytes || bytes != m_shown.bytes || !leaf || leaf->GetByteWrites() != m_shown.leafWrites ||
-        count != m_shown.count || count < 8)
-        return ShowAndMark(*value, message);
-    if (count > 16)
-        return ShowChangedWordsAndMark(*value, message);
+    if (bytes != m_shown.bytes || !leaf || leaf->GetByteWrites() != m_shown.leafWrites ||
+        count != m_shown.firstAndLastCount)
+        return UpdateOtherwise(*value, message);
     if (!ShowChangedFirstAndLastWords(*value, message.data(), count, m_shown.message.data()))
         return;
     m_shown.leafWrites = leaf->GetByteWrites();
-    m_manager.MarkChanged(value);
+    m_manager.MarkChangedInLeaf(value, *leaf);
+}
+
+__attribute__((noinline)) void CVeyMidiMessageValueLink::UpdateOtherwise(CVeyValue& value, const ML::Bytes& message)
+{
+    const uint8_t* bytes = value.GetBytes();
+    const CVeyStruct* leaf = value.CVeyValue::GetParent();
+    const size_t count = message.size();
+    if (bytes && bytes == m_shown.bytes && leaf && leaf->GetByteWrites() == m_shown.leafWrites &&
+        count == m_shown.count && count > 16)
+        return ShowChangedWordsAndMark(value, message);
+    ShowAndMark(value, message);
 }
 
 // A longer message compares in a loop, which needs registers a value's data set need not save.
-__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowChangedWordsAndMark(CVeyValue& value,
-                                                                                 const ML::Bytes& message)
+void CVeyMidiMessageValueLink::ShowChangedWordsAndMark(CVeyValue& value, const ML::Bytes& message)
 {
     if (!ShowChangedWords(value, message.data(), message.size(), m_shown.message.data()))
         return;
@@ -149,7 +189,7 @@ __attribute__((noinline)) void CVeyMidiMessageValueLink::ShowChangedWordsAndMark
     m_manager.MarkChanged(&value);
 }
 
-__attribute__((noinline)) void CVeyMidiMessageValueLink::ShowAndMark(CVeyValue& value, const ML::Bytes& message)
+void CVeyMidiMessageValueLink::ShowAndMark(CVeyValue& value, const ML::Bytes& message)
 {
     if (Show(value, message))
         m_manager.MarkChanged(&value);
@@ -171,6 +211,8 @@ bool CVeyMidiMessageValueLink::Show(CVeyValue& value, const ML::Bytes& message)
                              : ShowWhole(value, message, static_cast<size_t>(size));
     m_shown.bytes = leaf ? bytes : nullptr;
     m_shown.leafWrites = leaf ? leaf->GetByteWrites() : 0;
+    m_shown.firstAndLastCount =
+        m_shown.bytes && m_shown.count >= 8 && m_shown.count <= 16 ? m_shown.count : CShown::kNoCount;
     return changed;
 }
 

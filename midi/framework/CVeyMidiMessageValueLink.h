@@ -34,6 +34,9 @@ public:
     CVeyValue* GetValue() const { return m_valueRef.GetValue(); }
 
 private:
+    // Update's way for all but a message of eight to sixteen bytes as long as the one shown in
+    // bytes nobody else wrote.
+    void UpdateOtherwise(CVeyValue& value, const ML::Bytes& message);
     // Update's way for all but a message as long as the one shown in bytes nobody else wrote: Show,
     // and the value marked changed when it changed.
     void ShowAndMark(CVeyValue& value, const ML::Bytes& message);
@@ -69,6 +72,10 @@ private:
         const uint8_t* bytes = nullptr;   // the value's bytes; null while nothing is known
         uint32_t leafWrites = 0;
         size_t count = 0;
+        // `count` while it is eight to sixteen and `bytes` are known (the flush's own way asks
+        // one compare for all three); kNoCount, which no message's size equals, otherwise.
+        static constexpr size_t kNoCount = ~size_t{0};
+        size_t firstAndLastCount = kNoCount;
         std::array<uint8_t, kMaxShownMessage> message{};
     };
     CShown m_shown;

@@ -1,6 +1,7 @@
 #include "midi/framework/CVeyDataSmfWriter.h"
 #include "midi/framework/CVeyMidiInDevice.h"
 #include "midi/framework/CVeyMidiManager.h"
+#include "midi/framework/CVeyMidiMessageValueLink.h"
 #include "midi/framework/CVeyMidiPortLists.h"
 #include "midi/framework/CVeyMidiStruct.h"
 #include "midi/ml/CSmfReader.h"
@@ -418,6 +419,29 @@ TEST_F(CPortTest, MessageValueShowsTheLastMessage)
     manager.Flush();
     EXPECT_EQ(message->GetText(), "B0 07 64            ");
     EXPECT_EQ(manager.GetChangeList().size(), 1u);
+}
+
+// A display bound to no output, or to one that is no longer among the ports (shut-down), leaves
+// its value as it is.
+TEST_F(CPortTest, MessageValueOfNoKnownOutputStaysAsItIs)
+{
+    CreateWired();
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    CVeyValue* message = Value("fm.display.message");
+    ASSERT_TRUE(Output().SendToDevices(Hex("F0 41 10 42 12 F7")));
+    CVeyMidiOut stranger;   // with a message of its own to show
+    stranger.SendToDevices(Hex("F0 41 10 42 12 01 F7"));
+    for (CVeyMidiOut* output : {static_cast<CVeyMidiOut*>(nullptr), &stranger})
+    {
+        CVeyMidiMessageValueLink link;
+        ASSERT_TRUE(link.Bind(output, "fm.display.message"));
+        message->SetText("untouched");
+        const std::string before = message->GetText();
+        manager.ClearChanges();
+        link.Update();
+        EXPECT_EQ(message->GetText(), before);
+        EXPECT_TRUE(manager.GetChangeList().empty());
+    }
 }
 
 namespace
