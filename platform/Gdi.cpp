@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 const char* const kDefaultFontFace = "DejaVu Sans";
 
@@ -443,39 +444,63 @@ uint32_t LittleEndian32(const QByteArray& bytes, int at)
 }
 
 // An uncompressed 24-bit BMP file with the plain 40-byte header (as the programs' splash picture
-// is written), read in one pass; false, and nothing read, for any other kind or a file that ends
-// early, which the general reader then takes.
-bool ReadPlainBmp(const QByteArray& bytes, QImage& image)
+// is written), read a stretch of rows at a time straight into the pixels, with no copy of the
+// whole file; false for any other kind or a file that ends early, which the general reader then
+// takes from the start of the file.
+bool ReadPlainBmp(QFile& file, QImage& image)
 {
     constexpr int kPixelsAt = 10, kHeaderSizeAt = 14, kWidthAt = 18, kHeightAt = 22, kPlanesAndBitsAt = 26,
                   kCompressionAt = 30, kDotsPerMeterAt = 38, kPlainHeadersSize = 54;
-    if (bytes.size() < kPlainHeadersSize || !bytes.startsWith("BM") || LittleEndian32(bytes, kHeaderSizeAt) != 40 ||
-        LittleEndian32(bytes, kPlanesAndBitsAt) != (1u | (24u << 16)) || LittleEndian32(bytes, kCompressionAt) != 0)
+    const QByteArray head = file.peek(kPlainHeadersSize);
+    if (head.size() < kPlainHeadersSize || !head.startsWith("BM") || LittleEndian32(head, kHeaderSizeAt) != 40 ||
+        LittleEndian32(head, kPlanesAndBitsAt) != (1u | (24u << 16)) || LittleEndian32(head, kCompressionAt) != 0)
         return false;
-    const auto width = static_cast<int32_t>(LittleEndian32(bytes, kWidthAt));
-    const auto height = static_cast<int32_t>(LittleEndian32(bytes, kHeightAt));
-    const uint32_t pixelsAt = LittleEndian32(bytes, kPixelsAt);
+    const auto width = static_cast<int32_t>(LittleEndian32(head, kWidthAt));
+    const auto height = static_cast<int32_t>(LittleEndian32(head, kHeightAt));
+    const uint32_t pixelsAt = LittleEndian32(head, kPixelsAt);
     if (width < 1 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide || height > kMaxBitmapSide ||
         pixelsAt < kPlainHeadersSize)
         return false;
     // Rows are padded to four bytes and stored from the bottom up, unless the height is negative.
     const int rows = height < 0 ? -height : height;
     const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
-    if (pixelsAt + rowBytes * static_cast<size_t>(rows) > static_cast<size_t>(bytes.size()))
+    if (file.size() < 0 || pixelsAt + rowBytes * static_cast<size_t>(rows) > static_cast<size_t>(file.size()) ||
+        !file.seek(pixelsAt))
         return false;
     QImage read(width, rows, QImage::Format_ARGB32_Premultiplied);
     if (read.isNull())
         return false;
-    const auto* file = reinterpret_cast<const uint8_t*>(bytes.constData()) + pixelsAt;
-    for (int y = 0; y < rows; ++y)
+    constexpr size_t kStretchBytes = 64 * 1024;
+    const int rowsAtOnce = static_cast<int>(std::max<size_t>(1, kStretchBytes / rowBytes));
+    std::vector<uint8_t> stretch(rowBytes * static_cast<size_t>(rowsAtOnce));
+    for (int first = 0; first < rows; first += rowsAtOnce)
     {
-        const uint8_t* in = file + rowBytes * static_cast<size_t>(height < 0 ? y : rows - 1 - y);
-        auto* out = reinterpret_cast<uint32_t*>(read.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 3)
-            out[x] = 0xFF000000u | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | uint32_t(in[0]);
+        const int count = std::min(rowsAtOnce, rows - first);
+        const auto length = static_cast<qint64>(rowBytes * static_cast<size_t>(count));
+        if (file.read(reinterpret_cast<char*>(stretch.data()), length) != length)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            const int fileRow = first + i;
+            const uint8_t* in = stretch.data() + rowBytes * static_cast<size_t>(i);
+            auto* out = reinterpret_cast<uint32_t*>(read.scanLine(height < 0 ? fileRow : rows - 1 - fileRow));
+            int x = 0;
+            // Four pixels from three little-endian words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+            for (; x + 4 <= width; x += 4, in += 12)
+            {
+                uint32_t w[3];
+                std::memcpy(w, in, sizeof w);
+                out[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+                out[x + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+                out[x + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+                out[x + 3] = 0xFF000000u | (w[2] >> 8);
+            }
+            for (; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | uint32_t(in[0]);
+        }
     }
-    const auto dotsPerMeterX = static_cast<int32_t>(LittleEndian32(bytes, kDotsPerMeterAt));
-    const auto dotsPerMeterY = static_cast<int32_t>(LittleEndian32(bytes, kDotsPerMeterAt + 4));
+    const auto dotsPerMeterX = static_cast<int32_t>(LittleEndian32(head, kDotsPerMeterAt));
+    const auto dotsPerMeterY = static_cast<int32_t>(LittleEndian32(head, kDotsPerMeterAt + 4));
     if (dotsPerMeterX > 0)
         read.setDotsPerMeterX(dotsPerMeterX);
     if (dotsPerMeterY > 0)
@@ -543,15 +568,9 @@ bool ReadPicture(const char* path, QImage& image, bool& translucent)
         return ReadWithQt(reader, image, translucent);
     }
     const QByteArray head = file.peek(8);
-    const bool png = head == QByteArray("\x89PNG\r\n\x1a\n", 8);
-    if (!png && !head.startsWith("BM"))
+    if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
     {
-        QImageReader reader(&file);
-        return ReadWithQt(reader, image, translucent);
-    }
-    const QByteArray bytes = file.readAll();
-    if (png)
-    {
+        const QByteArray bytes = file.readAll();
         CImagePixelStore store;
         PngDecoding::CDecoded decoded;
         switch (PngDecoding::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
@@ -572,11 +591,10 @@ bool ReadPicture(const char* path, QImage& image, bool& translucent)
             break;
         }
     }
-    else if (ReadPlainBmp(bytes, image))
+    else if (head.startsWith("BM") && ReadPlainBmp(file, image))
         return true;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
+    file.seek(0);
+    QImageReader reader(&file);
     return ReadWithQt(reader, image, translucent);
 }
 }
