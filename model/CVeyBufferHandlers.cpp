@@ -145,7 +145,7 @@ bool CVeyBufferSynchronizer::OnValuesChanged(const CVeyValueList& values)
                 // not be written past their values.
                 if (static_cast<size_t>(target.GetSize()) == size && &target != value)
                 {
-                    std::memmove(target.GetBytes(), p, size);
+                    std::memmove(target.GetBytesToWrite(), p, size);
                     CVeyBufferManager::GetInstance().MarkChanged(&target);
                 }
                 break;

@@ -124,12 +124,15 @@ void CVeyBufferManager::SetValue(CVeyValue* value, int32_t number)
 {
     // With no handler to take the change over or be told of it, the value stores its bytes and
     // joins the change list directly: a turned knob sends one value per step.
-    if (m_handlers.empty())
-    {
-        value->SetNumber(number);
-        MarkChanged(value);
-        return;
-    }
+    if (!m_handlers.empty())
+        return SetValueThroughHandlers(value, number);
+    value->SetNumber(number);
+    MarkChanged(value);
+}
+
+// Out of the way of the direct path, which then needs fewer registers saved.
+__attribute__((noinline)) void CVeyBufferManager::SetValueThroughHandlers(CVeyValue* value, int32_t number)
+{
     if (m_settingOne)
     {
         SetValues({{value, number}});
@@ -217,6 +220,15 @@ void CVeyBufferManager::RevertStructToDefault(CVeyStruct* s)
     for (CVeyValue* value : visitor.all)
         value->RevertToDefault();
     MarkAndNotify(visitor.all);
+}
+
+__attribute__((noinline)) void CVeyBufferManager::MarkChangedOutOfLine(CVeyValue* value)
+{
+    uint32_t begin = 0;
+    const CVeyStruct* parent = value->GetBytes() ? value->CVeyValue::GetParent() : value->GetParent();
+    if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
+        root->SetModified(true);
+    m_changes.push_back(value);
 }
 
 void CVeyBufferManager::MarkChangedAll(const CVeyValueList& values)

@@ -53,11 +53,17 @@ public:
     // turned knob marks one value per step.
     void MarkChanged(CVeyValue* value)
     {
-        m_changes.push_back(value);
+        // A value with bytes has the leaf they lie in as its parent, read here without the
+        // virtual call (as CVeyValue::Transmit does), as every change comes here. Its kept root
+        // and a list with room take the usual way, which makes no call; the others go out of it.
+        const CVeyStruct* leaf = value->GetBytes() ? value->CVeyValue::GetParent() : nullptr;
+        CVeyRootStruct* root = nullptr;
         uint32_t begin = 0;
-        const CVeyStruct* parent = value->GetParent();
-        if (CVeyRootStruct* root = parent ? parent->GetCachedRootAndBegin(begin) : value->GetRootStruct())
+        if (!leaf || !leaf->GetCurrentRootAndBegin(root, begin) || m_changes.size() == m_changes.capacity())
+            return MarkChangedOutOfLine(value);
+        if (root)
             root->SetModified(true);
+        m_changes.push_back(value);
     }
     void MarkChangedAll(const CVeyValueList& values);
     // Received data: marks the values changed and tells the handlers. True.
@@ -124,6 +130,10 @@ private:
     void ApplyNumbers(const CVeyValueNumbers& changes);
     void ApplyTexts(const CVeyValueTexts& changes);
     void MarkAndNotify(const CVeyValueList& values);
+    // MarkChanged for a value without bytes, after a change of the tree or with the list full.
+    void MarkChangedOutOfLine(CVeyValue* value);
+    // SetValue's way when handlers are installed.
+    void SetValueThroughHandlers(CVeyValue* value, int32_t number);
     void ClearModel();
     void SetValues(const CVeyValueNumbers& changes, CVeyValueList& values);
 

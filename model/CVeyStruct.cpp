@@ -326,6 +326,7 @@ std::unique_ptr<CVeyStruct> CVeyNodeStruct::Clone() const
 bool CVeyLeafStruct::Attach(CVeyStruct* parent)
 {
     NoteTreeChanged();
+    NoteByteWrite();
     m_parent = parent;
     if (!AttachToParent(parent))
         return false;
@@ -369,6 +370,7 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
             definition->range.end > size)
             return false;
     }
+    NoteByteWrite();
     m_data.assign(static_cast<size_t>(size), 0);
     for (CVeyValue& value : m_values)
     {
@@ -384,6 +386,7 @@ void CVeyLeafStruct::ReleaseUnattachedBytes()
 {
     if (m_attached)
         return;
+    NoteByteWrite();
     std::vector<uint8_t>().swap(m_data);
     m_bound = false;
     m_preparedDefaults = false;
@@ -447,6 +450,7 @@ bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* byt
             if (value.CVeyValue::GetAddressRange().Overlaps(relative))
                 changedValues.push_back(&value);
     }
+    NoteByteWrite();
     std::copy(bytes + (common.begin - range.begin), bytes + (common.end - range.begin), m_data.begin() + relative.begin);
     return true;
 }

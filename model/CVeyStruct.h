@@ -94,8 +94,26 @@ public:
         absoluteBegin = m_cachedBegin;
         return m_cachedRoot;
     }
+    // The same answer only while it is kept and current: false, with nothing walked, after a
+    // change of the tree. For the ways of a turned knob, which walk out of their way, so that their
+    // usual path makes no call and saves no registers.
+    bool GetCurrentRootAndBegin(CVeyRootStruct*& root, uint32_t& absoluteBegin) const
+    {
+        if (m_cachedTree != s_treeChanges.load(std::memory_order_relaxed))
+            return false;
+        root = m_cachedRoot;
+        absoluteBegin = m_cachedBegin;
+        return true;
+    }
     // Every change of a parent or a range goes through here, so no kept root or begin outlives it.
     static void NoteTreeChanged();
+
+    // Counts the writes into the struct's bytes (only a leaf has any), wrapping. Every way to
+    // change them counts: the values' setters, WriteData, and handing out the bytes writable
+    // (non-const GetData, CVeyValue::GetBytesToWrite), whose caller writes before the next flush.
+    // Whoever wrote last can tell from an unchanged count that nobody else wrote since.
+    uint32_t GetByteWrites() const { return m_byteWrites; }
+    void NoteByteWrite() { ++m_byteWrites; }
 
 protected:
     CVeyStruct();
@@ -112,7 +130,21 @@ private:
     mutable uint64_t m_cachedTree = 0;   // the tree's change count the two below were found at
     mutable CVeyRootStruct* m_cachedRoot = nullptr;
     mutable uint32_t m_cachedBegin = 0;
+    uint32_t m_byteWrites = 0;
 };
+
+void CVeyValue::NoteByteWrite()
+{
+    // A value with bytes has the leaf they belong to as its parent.
+    if (m_parent)
+        m_parent->NoteByteWrite();
+}
+
+uint8_t* CVeyValue::GetBytesToWrite()
+{
+    NoteByteWrite();
+    return m_bytes;
+}
 
 // Root or node: owns child structs.
 class AVeyParentStruct : public CVeyStruct
@@ -197,7 +229,12 @@ public:
     const CVeyLeafValues* GetValues() const override { return &m_values; }
     CVeyLeafValues* GetValues() override { return &m_values; }
     const std::vector<uint8_t>* GetData() const override { return &m_data; }
-    std::vector<uint8_t>* GetData() override { return &m_data; }
+    // Counted as a write: the caller may write through it.
+    std::vector<uint8_t>* GetData() override
+    {
+        NoteByteWrite();
+        return &m_data;
+    }
     bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                    std::vector<CVeyValue*>& changedValues) override;
     bool FindValue(const std::string& path, CVeyValue*& value) override;

@@ -411,6 +411,7 @@ int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
 
 void CVeyValue::SetNumber(int32_t number)
 {
+    NoteByteWrite();
     // Most values are one byte of seven bits, stored here without the general encoder.
     if (m_definition->encoding == CVeyValueDefinition::kInt1x7 && m_bytes)
     {
@@ -451,6 +452,7 @@ void CVeyValue::SetText(const std::string& text)
 {
     if (!m_bytes)
         return;
+    NoteByteWrite();
     const size_t count = std::min(text.size(), static_cast<size_t>(std::max(GetSize(), 0)));
     // One block copy: a text value may be hundreds of bytes (the last MIDI message shown).
     std::memcpy(m_bytes, text.data(), count);
@@ -484,22 +486,34 @@ std::vector<int32_t> CVeyValue::GetArray() const
     return {};
 }
 
+inline bool CVeyValue::TransmitThrough(CVeyRootStruct* root, uint32_t leafBegin) const
+{
+    IVeyTransmitter* out = root ? root->GetMidiOut() : nullptr;
+    if (!out)
+        return false;
+    const uint32_t begin = leafBegin + static_cast<uint32_t>(m_definition->range.begin);
+    return out->SendDt1WithinLimit(static_cast<int32_t>(begin), m_bytes, static_cast<size_t>(GetSize()));
+}
+
 bool CVeyValue::Transmit()
 {
     // A value with bytes has them from the leaf it was attached to: its own parent and range are
     // read here without the virtual calls, as every change sends.
     if (!m_bytes || !m_parent)
         return false;
+    CVeyRootStruct* root = nullptr;
+    uint32_t begin = 0;
+    if (!m_parent->GetCurrentRootAndBegin(root, begin))
+        return TransmitAfterTreeChange();
+    return TransmitThrough(root, begin);
+}
+
+// Out of the usual send's way, which then keeps everything in the registers it was called with.
+__attribute__((noinline)) bool CVeyValue::TransmitAfterTreeChange()
+{
     uint32_t begin = 0;
     CVeyRootStruct* root = m_parent->GetCachedRootAndBegin(begin);
-    IVeyTransmitter* out = root ? root->GetMidiOut() : nullptr;
-    if (!out)
-        return false;
-    begin += static_cast<uint32_t>(m_definition->range.begin);
-    const size_t size = static_cast<size_t>(GetSize());
-    if (size + out->GetDt1FrameSize() > kVeyMaxMessageSize)
-        return false;
-    return out->SendDt1(static_cast<int32_t>(begin), m_bytes, size);
+    return TransmitThrough(root, begin);
 }
 
 void CVeyValue::RevertToDefault()

@@ -134,15 +134,25 @@ public:
     static CVeyElementDefinition::CAttributes GetUnknownAttributes(const CVeyElementDefinition::CAttributes& attributes);
 
     int32_t GetSize() const { return m_definition->range.GetSize(); }
-    uint8_t* GetBytes() const { return m_bytes; }
+    const uint8_t* GetBytes() const { return m_bytes; }
+    // The same for writing into them, counted as a write of the leaf (CVeyStruct::GetByteWrites):
+    // write before the next flush, and keep the pointer no longer. Inline in CVeyStruct.h, where
+    // the leaf's count is.
+    inline uint8_t* GetBytesToWrite();
     // The number that `bytes` (laid out like this value's) would read as.
     int32_t DecodeNumber(const uint8_t* bytes) const;
 
 private:
     void EncodeNumber(int32_t number, uint8_t* bytes) const;
+    // Every store into m_bytes comes with this, so that the leaf's write count moves.
+    inline void NoteByteWrite();
 
     // Leaves the value without bytes, after a diagnostic line; false.
     bool RefuseAttach();
+    // Transmit's rest once the root and the absolute begin of the value's leaf are known.
+    inline bool TransmitThrough(CVeyRootStruct* root, uint32_t leafBegin) const;
+    // Transmit after a change of the tree: the leaf's root is found again first.
+    bool TransmitAfterTreeChange();
 
     CVeyStruct* m_parent = nullptr;
     uint8_t* m_bytes = nullptr;

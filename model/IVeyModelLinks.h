@@ -25,6 +25,11 @@ public:
     // Bytes the message adds around its data: F0, maker, device, model ID, command, address,
     // checksum, F7. The model refuses to send blocks that would exceed kVeyMaxMessageSize.
     virtual size_t GetDt1FrameSize() const = 0;
+    // SendDt1, refused (false, nothing sent) when the message would exceed kVeyMaxMessageSize. A
+    // transmitter that knows the message's size on its way overrides it: a changed value sends
+    // through here on every step. Defined out of line, so that the callers' compiler does not
+    // guess at this default, which would cost the usual send registers.
+    virtual bool SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size);
 };
 
 // The view manager: redraws the views bound to the values of a change list.

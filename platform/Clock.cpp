@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace
+namespace ClockDetail
 {
 DWORD SystemTickCount()
 {
@@ -13,11 +13,10 @@ DWORD SystemTickCount()
     return static_cast<DWORD>(static_cast<uint64_t>(ms));
 }
 
-// The installed clock; null for the system clock. Constant-initialised, so it needs no guard to
-// read (every message sent reads the time) and is there during static destruction, when closing
-// MIDI devices still asks the time.
 std::atomic<IClock*> g_installed{nullptr};
 }
+
+using ClockDetail::g_installed;
 
 IClock* SetClock(IClock* clock)
 {
@@ -27,12 +26,6 @@ IClock* SetClock(IClock* clock)
 bool UsesSystemClock()
 {
     return g_installed.load() == nullptr;
-}
-
-DWORD GetTickCount()
-{
-    IClock* installed = g_installed.load(std::memory_order_acquire);
-    return installed ? installed->GetTickCount() : SystemTickCount();
 }
 
 void Sleep(DWORD milliseconds)

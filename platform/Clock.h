@@ -4,6 +4,8 @@
 // a virtual clock so time-outs and pacing run instantly and deterministically.
 #include "platform/Win32Types.h"
 
+#include <atomic>
+
 class IClock
 {
 public:
@@ -16,7 +18,20 @@ public:
 // system clock. The caller keeps ownership and must restore the previous clock before destroying it.
 IClock* SetClock(IClock* clock);
 
-DWORD GetTickCount();
+namespace ClockDetail
+{
+// The installed clock; null for the system clock. Constant-initialised, so it needs no guard to
+// read and is there during static destruction, when closing MIDI devices still asks the time.
+extern std::atomic<IClock*> g_installed;
+DWORD SystemTickCount();
+}
+
+// Inline: every message sent reads the time.
+inline DWORD GetTickCount()
+{
+    IClock* installed = ClockDetail::g_installed.load(std::memory_order_acquire);
+    return installed ? installed->GetTickCount() : ClockDetail::SystemTickCount();
+}
 void Sleep(DWORD milliseconds);
 // True while no test clock is installed: time is the machine's own.
 bool UsesSystemClock();

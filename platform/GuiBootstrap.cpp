@@ -7,13 +7,96 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include <clocale>
 #include <csignal>
 #include <string>
+
+namespace
+{
+// A standard picture of the style, read the first time it is drawn or measured.
+class CDeferredStandardIcon final : public QIconEngine
+{
+public:
+    CDeferredStandardIcon(QStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+        : m_style(style), m_which(which), m_direction(direction)
+    {
+    }
+
+    // As Qt's own engines paint: the picture for the device's pixels, stretched over the rectangle
+    // (QIcon::paint would fit the rectangle again and may pick a smaller picture).
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPaintDevice* device = painter->device();
+        const qreal scale = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, Real().pixmap(rect.size(), scale, mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Real().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Real().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return scale > 0 ? Real().pixmap(size / scale, scale, mode, state) : pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Real().availableSizes(mode, state);
+    }
+    bool isNull() override { return Real().isNull(); }
+    QIconEngine* clone() const override { return new CDeferredStandardIcon(*this); }
+
+private:
+    const QIcon& Real()
+    {
+        if (!m_read && m_style)
+        {
+            QStyleOption option;
+            option.direction = m_direction;
+            m_real = m_style->standardIcon(m_which, &option);
+            m_read = true;
+        }
+        return m_real;
+    }
+
+    QPointer<QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    Qt::LayoutDirection m_direction;
+    bool m_read = false;
+    QIcon m_real;
+};
+
+// The application's style, unchanged but for one picture. Qt gives every menu bar an overflow
+// button and reads its arrow from Qt's resources as the bar is made; finding the reader for that
+// file loads every image-format plugin there is (GIF, ICO, JPEG with its library), a good part of
+// a start. The arrow is read when it is first drawn instead: when a window is too narrow for its
+// menus, if ever.
+class CApplicationStyle final : public QProxyStyle
+{
+public:
+    explicit CApplicationStyle(QStyle* base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (which != SP_ToolBarHorizontalExtensionButton)
+            return QProxyStyle::standardIcon(which, option, widget);
+        const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
+        return QIcon(new CDeferredStandardIcon(baseStyle(), which, direction));
+    }
+};
+}
 
 struct CGuiBootstrap::Impl
 {
@@ -23,7 +106,10 @@ struct CGuiBootstrap::Impl
 CGuiBootstrap::CGuiBootstrap(int& argc, char** argv) : d(std::make_unique<Impl>())
 {
     if (!QCoreApplication::instance())
+    {
         d->application = std::make_unique<QApplication>(argc, argv);
+        QApplication::setStyle(new CApplicationStyle(QApplication::style()));
+    }
     // QApplication sets the locale from the environment; numbers go back to the C rules.
     UseCNumericLocale();
     // A write past the user's file-size limit (ulimit -f) would end the process with SIGXFSZ,

@@ -48,12 +48,21 @@ QAction* CloseAction(QMdiSubWindow* sub)
     return nullptr;
 }
 
+// The name of the application's style, under the proxy the bootstrap puts over it.
+QString ApplicationStyleName()
+{
+    QStyle* style = QApplication::style();
+    if (auto* proxy = qobject_cast<QProxyStyle*>(style))
+        style = proxy->baseStyle();
+    return style->name();
+}
+
 // The title bar of a child whose Close is greyed: Qt draws and hits the close button by the style
 // alone, so the style draws it greyed and lets no press reach it.
 class CClosedTitleBarStyle final : public QProxyStyle
 {
 public:
-    CClosedTitleBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    CClosedTitleBarStyle() : QProxyStyle(QStyleFactory::create(ApplicationStyleName())) {}
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override

@@ -126,9 +126,16 @@ private:
     std::atomic_flag m_locked = ATOMIC_FLAG_INIT;
 };
 
+// This file's thread-local variables are read on every message sent and on its completion. Built
+// as position-independent code, the compiler would reach them through a call to the run-time's
+// lookup, which the linker of a program turns into a plain load, but only after the compiler has
+// kept every value live across that call in saved registers. This file is linked only into
+// programs, never into a module loaded later, so the variables have a fixed place from the start.
+#define Q9_PROGRAM_TLS __attribute__((tls_model("initial-exec")))
+
 // Set while a handle's function calls into the backend: a completion that runs on this thread
 // meanwhile runs inside the caller's own call, where nothing else touches the caller's side.
-thread_local const void* t_callingState = nullptr;
+Q9_PROGRAM_TLS thread_local const void* t_callingState = nullptr;
 
 class CCallingState
 {
@@ -157,26 +164,33 @@ class COutputState
 public:
     // ---- the caller's side ----
 
-    // Marks the header queued and records it; returns its ticket.
-    uint64_t Insert(MIDIHDR* header)
+    // Marks the header queued and records it; returns its ticket. `firstFree` is Holds's word
+    // that the first place was empty: only the caller fills it, so it still is.
+    uint64_t Insert(MIDIHDR* header, bool firstFree = false)
     {
         OrFlags(header, MHDR_INQUEUE, MHDR_DONE);
         const uint64_t ticket = m_nextTicket++;
-        if (m_firstTicket.load(std::memory_order_acquire) == kNone)
+        if (firstFree || m_firstTicket.load(std::memory_order_acquire) == kNone)
         {
             m_firstHeader.store(header, std::memory_order_relaxed);
             m_firstTicket.store(ticket, std::memory_order_release);
             return ticket;
         }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        m_more.Insert(header, ticket);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        InsertInList(header, ticket);
         return ticket;
     }
 
     bool Holds(MIDIHDR* header)
     {
-        if (SettledFirst() != kNone && m_firstHeader.load(std::memory_order_relaxed) == header)
+        bool firstFree = false;
+        return Holds(header, firstFree);
+    }
+
+    // The same, saying also whether the first place was empty, for the Insert that follows.
+    bool Holds(MIDIHDR* header, bool& firstFree)
+    {
+        firstFree = SettledFirst() == kNone;
+        if (!firstFree && m_firstHeader.load(std::memory_order_relaxed) == header)
             return true;
         if (m_moreCount.load(std::memory_order_acquire) == 0)
             return false;
@@ -202,10 +216,7 @@ public:
             m_firstTicket.store(kNone, std::memory_order_release);
             return;
         }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        if (MIDIHDR* header = m_more.Take(ticket))
-            OrFlags(header, 0, MHDR_INQUEUE);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        TakeFromList(ticket, 0);
     }
 
     // Every message in flight is done without its completion (a reset), or forgotten (`mark`
@@ -235,31 +246,39 @@ public:
     void Complete(uint64_t ticket)
     {
         uint64_t first = m_firstTicket.load(std::memory_order_acquire);
-        if (first == ticket)
-        {
-            MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
-            if (t_callingState == this)
-            {
-                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-                m_firstTicket.store(kNone, std::memory_order_release);
-                return;
-            }
-            // Held while the flags change, so the caller cannot send the header again between
-            // the two and have the new message marked done.
-            if (m_firstTicket.compare_exchange_strong(first, kCompleting, std::memory_order_acq_rel))
-            {
-                OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-                m_firstTicket.store(kNone, std::memory_order_release);
-            }
+        if (first != ticket)
+            return TakeFromList(ticket, MHDR_DONE);
+        MIDIHDR* header = m_firstHeader.load(std::memory_order_relaxed);
+        // Inside the caller's call nothing else touches the place. Otherwise it is held while the
+        // flags change, so the caller cannot send the header again between the two and have the
+        // new message marked done.
+        if (t_callingState != this &&
+            !m_firstTicket.compare_exchange_strong(first, kCompleting, std::memory_order_acq_rel))
             return;
-        }
-        std::lock_guard<CSpinLock> lock(m_lock);
-        if (MIDIHDR* header = m_more.Take(ticket))
-            OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
-        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+        OrFlags(header, MHDR_DONE, MHDR_INQUEUE);
+        m_firstTicket.store(kNone, std::memory_order_release);
     }
 
 private:
+    // The rare roads of more than one message in flight, kept out of line so that the usual send
+    // and completion save no registers for them.
+    __attribute__((noinline, cold)) void InsertInList(MIDIHDR* header, uint64_t ticket)
+    {
+        std::lock_guard<CSpinLock> lock(m_lock);
+        m_more.Insert(header, ticket);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
+    // Takes the message sent under `ticket` off the list, if it is still there: no longer queued,
+    // and `set` in its flags.
+    __attribute__((noinline, cold)) void TakeFromList(uint64_t ticket, DWORD set)
+    {
+        std::lock_guard<CSpinLock> lock(m_lock);
+        if (MIDIHDR* header = m_more.Take(ticket))
+            OrFlags(header, set, MHDR_INQUEUE);
+        m_moreCount.store(m_more.size(), std::memory_order_relaxed);
+    }
+
     static constexpr uint64_t kNone = 0;
     static constexpr uint64_t kCompleting = ~uint64_t{0};
 
@@ -400,7 +419,7 @@ struct CLiveCache
     uint64_t departures;
     size_t next;
 };
-thread_local CLiveCache t_live{};
+Q9_PROGRAM_TLS thread_local CLiveCache t_live{};
 
 // IsLive for a handle the cache does not hold: asks the registry and keeps a live answer.
 __attribute__((noinline)) bool IsLiveInRegistry(const void* handle)
@@ -746,11 +765,12 @@ MMRESULT midiOutLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size)
     COutputState* state = handle->state;
     if (!(MidiHeaderFlags(header) & MHDR_PREPARED))
         return MIDIERR_UNPREPARED;
-    if (state->Holds(header))
+    bool firstFree = false;
+    if (state->Holds(header, firstFree))
         return MIDIERR_NOTREADY;
     if (!handle->connection->IsPresent())
         return MIDIERR_NODEVICE;
-    const uint64_t ticket = state->Insert(header);
+    const uint64_t ticket = state->Insert(header, firstFree);
     // The completion may come on any thread, at once or after the handle has been closed. Two
     // words, so the function holding it needs no allocation.
     const auto done = [state, ticket] { state->Complete(ticket); };

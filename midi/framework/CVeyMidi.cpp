@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -46,6 +47,7 @@ bool CVeyMidi::LoadAttributes(CAttributes& attributes)
         m_rootStructNames.push_back(name);
         return true;
     };
+    ForgetFramePrefix();
     return CVeyAttributeReader()
         .Text("name", m_name)
         .Take("modelID",
@@ -73,6 +75,22 @@ bool CVeyMidi::LoadAttributes(CAttributes& attributes)
                 GetTraceTextOut().Printf("MIDI %s addressSize must be 1 through 4.\n", m_name.c_str());
             })
         .Read(attributes);
+}
+
+void CVeyMidi::BuildFramePrefix() const
+{
+    const uint8_t maker =
+        m_manufacturerId < 0 ? static_cast<uint8_t>(kDefaultManufacturerId) : static_cast<uint8_t>(m_manufacturerId);
+    m_framePrefix.assign({0xF0, maker, m_deviceId});
+    if (m_modelId.empty())
+        m_framePrefix.push_back(0x42);
+    else
+        m_framePrefix.insert(m_framePrefix.end(), m_modelId.begin(), m_modelId.end());
+    m_framePrefixSize = m_framePrefix.size();
+    m_framePrefixHigh = std::any_of(m_framePrefix.begin() + 1, m_framePrefix.end(), [](uint8_t b) { return b >= 0x80; });
+    // Read eight bytes at a time: the tail is never sent.
+    if (m_framePrefix.size() < 8)
+        m_framePrefix.resize(8);
 }
 
 void CVeyMidi::PrepareMessage(ML::CVantorMessage& message, const ML::Bytes& command) const
@@ -306,49 +324,72 @@ bool CVeyMidiOut::Resolve()
     return true;
 }
 
-namespace
-{
 // The port's side of a data-set or data-request message.
-struct CVantorFrame
+struct CVeyMidiOut::CVantorFrame
 {
-    uint8_t maker;
-    uint8_t deviceId;
-    const uint8_t* modelId;
-    size_t modelIdSize;
-    int addressSize;   // 1 to 4
+    const uint8_t* prefix;   // F0, maker, device ID, model ID; 8 bytes readable
+    size_t prefixSize;       // 4 or more
+    bool prefixHigh;         // a prefix byte after F0 is 80h or more
+    int addressSize;         // 1 to 4
 };
 
-// Writes F0, the frame, `command`, the address, the payload, the checksum and F7 into `message`;
-// false when a byte between F0 and F7 would be 80h or more (a text value's 8-bit character), so
-// the message could not be sent. Inline: a turned knob builds one message per step.
-inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
-                        const uint8_t* payload, size_t size)
+namespace
 {
-    message.resize(4 + frame.modelIdSize + static_cast<size_t>(frame.addressSize) + size + 2);
+using CVantorFrame = CVeyMidiOut::CVantorFrame;
+
+// Sizes `message` for `size` data bytes and writes the prefix, `command` and the address into
+// it; returns where the data goes, with the address bytes' part of the checksum in `addressSum`.
+// Inline, as the two below: a turned knob builds one message per step.
+__attribute__((always_inline)) inline uint8_t* WriteVantorStart(ML::Bytes& message, const CVantorFrame& frame,
+                                                               uint8_t command, uint32_t address, size_t size,
+                                                               uint32_t& addressSum)
+{
+    // Every message is 8 bytes long at least (a 4-byte prefix, command, 1-byte address, checksum
+    // and F7), so a short prefix goes in one 8-byte copy whose tail the next bytes overwrite.
+    message.resize(frame.prefixSize + 1 + static_cast<size_t>(frame.addressSize) + size + 2);
     uint8_t* at = message.data();
-    *at++ = 0xF0;
-    *at++ = frame.maker;
-    *at++ = frame.deviceId;
-    // The high bits are gathered as the bytes are written, rather than read back.
-    uint32_t highBits = frame.maker | frame.deviceId | command;
-    // A few bytes: copied one by one rather than through a library call.
-    for (size_t i = 0; i < frame.modelIdSize; ++i)
-    {
-        const uint8_t byte = frame.modelId[i];
-        highBits |= byte;
-        *at++ = byte;
-    }
+    if (frame.prefixSize <= 8)
+        std::memcpy(at, frame.prefix, 8);
+    else
+        std::memcpy(at, frame.prefix, frame.prefixSize);
+    at += frame.prefixSize;
     *at++ = command;
-    // The checksum covers the address and the data.
     uint32_t sum = 0;
     // Seven bits a byte, the highest first.
-    switch (frame.addressSize)
+    if (frame.addressSize == 4)
     {
-    case 4: sum += *at++ = static_cast<uint8_t>((address >> 21) & 0x7F); [[fallthrough]];
-    case 3: sum += *at++ = static_cast<uint8_t>((address >> 14) & 0x7F); [[fallthrough]];
-    case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
-    default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
+        // The script's usual size: the four bytes are gathered in a word, stored at once and
+        // summed in two 16-bit lanes (each at most 2 * 7Fh).
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word's first byte is its lowest");
+        const uint32_t bytes = ((address >> 21) & 0x7F) | (((address >> 14) & 0x7F) << 8) |
+                               (((address >> 7) & 0x7F) << 16) | ((address & 0x7F) << 24);
+        std::memcpy(at, &bytes, 4);
+        at += 4;
+        const uint32_t pairs = (bytes & 0x00FF00FF) + ((bytes >> 8) & 0x00FF00FF);
+        sum = (pairs & 0xFFFF) + (pairs >> 16);
     }
+    else
+    {
+        switch (frame.addressSize)
+        {
+        case 3: sum += *at++ = static_cast<uint8_t>((address >> 14) & 0x7F); [[fallthrough]];
+        case 2: sum += *at++ = static_cast<uint8_t>((address >> 7) & 0x7F); [[fallthrough]];
+        default: sum += *at++ = static_cast<uint8_t>(address & 0x7F); break;
+        }
+    }
+    addressSum = sum;
+    return at;
+}
+
+// Writes the payload at `at`, then the checksum over `sum` (the address bytes' part) and the
+// payload, then F7. Returns the payload's bytes ORed together: a high bit there (a text value's
+// 8-bit character) means the message cannot be sent.
+__attribute__((always_inline)) inline uint32_t WriteVantorData(uint8_t* at, uint32_t sum, const uint8_t* payload,
+                                                              size_t size)
+{
+    // A few bytes: copied one by one rather than through a library call. The high bits are
+    // gathered as the bytes are written, rather than read back.
+    uint32_t highBits = 0;
     for (size_t i = 0; i < size; ++i)
     {
         const uint8_t byte = payload[i];
@@ -358,41 +399,99 @@ inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t c
     }
     *at++ = static_cast<uint8_t>((0u - sum) & 0x7F);
     *at = 0xF7;
-    return (highBits & 0x80) == 0;
+    return highBits;
+}
+
+// Writes the prefix, `command`, the address, the payload, the checksum and F7 into `message`;
+// false when a byte between F0 and F7 would be 80h or more, so the message could not be sent.
+inline bool BuildVantor(ML::Bytes& message, const CVantorFrame& frame, uint8_t command, uint32_t address,
+                        const uint8_t* payload, size_t size)
+{
+    uint32_t sum = 0;
+    uint8_t* const data = WriteVantorStart(message, frame, command, address, size, sum);
+    return ((WriteVantorData(data, sum, payload, size) | command) & 0x80) == 0 && !frame.prefixHigh;
 }
 }
 
-bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size)
+inline CVeyMidiOut::CVantorFrame CVeyMidiOut::Frame() const
+{
+    CVantorFrame frame{};
+    frame.prefix = FramePrefix(frame.prefixSize, frame.prefixHigh);
+    frame.addressSize = std::clamp(m_addressSize, 1, 4);
+    return frame;
+}
+
+// Out of the way of the usual send, which then needs fewer registers saved.
+__attribute__((noinline)) bool CVeyMidiOut::SendNestedVantor(uint8_t command, uint32_t address,
+                                                             const uint8_t* payload, size_t size)
+{
+    // A device's send may pump messages that send again: such a nested send builds its own.
+    ML::Bytes nested;
+    if (!BuildVantor(nested, Frame(), command, address, payload, size))
+        return false;
+    const bool sent = HandToDevices(nested);
+    CBuiltMessage& last = m_built[m_lastBuilt];
+    last.bytes = nested;
+    last.frameChanges = 0;
+    return sent;
+}
+
+// A message whose start the buffer does not hold yet: out of the way of a turned knob's steps,
+// which then need fewer registers saved.
+__attribute__((noinline)) bool CVeyMidiOut::SendNewVantor(CBuiltMessage& built, uint8_t command, uint32_t address,
+                                                          const uint8_t* payload, size_t size)
 {
     // Read into the frame before the first byte is written: a store through a byte pointer could
     // change any field as far as the compiler knows, and each would be read again.
-    static constexpr uint8_t kDefaultModelId = 0x42;
-    const CVantorFrame frame{m_manufacturerId < 0 ? static_cast<uint8_t>(kDefaultManufacturerId)
-                                                  : static_cast<uint8_t>(m_manufacturerId),
-                             m_deviceId, m_modelId.empty() ? &kDefaultModelId : m_modelId.data(),
-                             m_modelId.empty() ? size_t{1} : m_modelId.size(), std::clamp(m_addressSize, 1, 4)};
-    const uint32_t value = static_cast<uint32_t>(address.Get());
-    if (m_sending)
-    {
-        // A device's send may pump messages that send again: such a nested send builds its own.
-        ML::Bytes nested;
-        if (!BuildVantor(nested, frame, command, value, payload, size))
-            return false;
-        const bool sent = HandToDevices(nested);
-        m_lastMessage = nested;
-        return sent;
-    }
-    // Built in place into a buffer that keeps its capacity: a turned knob sends one message per
-    // step.
-    if (!BuildVantor(m_outgoing, frame, command, value, payload, size))
+    const CVantorFrame frame = Frame();
+    const uint64_t frameChanges = GetFrameChanges();
+    built.frameChanges = 0;   // known again only once a whole sendable message is written
+    uint32_t addressSum = 0;
+    uint8_t* const data = WriteVantorStart(built.bytes, frame, command, address, size, addressSum);
+    if (((WriteVantorData(data, addressSum, payload, size) | command) & 0x80) != 0 || frame.prefixHigh)
         return false;
+    built.dataAt = static_cast<size_t>(data - built.bytes.data());
+    built.addressSum = addressSum;
+    built.frameChanges = frameChanges;
+    built.address = address;
+    built.dataSize = size;
+    built.command = command;
+    built.withinLimit = size + CVeyMidiOut::GetDt1FrameSize() <= kVeyMaxMessageSize;
+    return HandOverBuilt(built);
+}
+
+inline bool CVeyMidiOut::HandOverBuilt(const CBuiltMessage& built)
+{
     m_sending = true;
-    const bool sent = HandToDevices(m_outgoing);
+    const bool sent = HandToDevices(built.bytes);
     m_sending = false;
-    // The message becomes the last one by a swap: the kept buffer takes the last message's
-    // storage for the next build, and nothing is copied.
-    m_lastMessage.swap(m_outgoing);
+    // The message becomes the last one; the other buffer takes the next build.
+    m_lastBuilt ^= 1;
     return sent;
+}
+
+// Inline into each send, the model's above all: a turned knob sends one message per step.
+__attribute__((always_inline)) inline bool CVeyMidiOut::SendVantor(uint8_t command, const CVeyAddress& address,
+                                                                  const uint8_t* payload, size_t size, bool limited)
+{
+    const uint32_t value = static_cast<uint32_t>(address.Get());
+    // Built in place into the buffer that is not the last message, which keeps its capacity.
+    CBuiltMessage& built = m_built[m_lastBuilt ^ 1];
+    if (m_sending || built.frameChanges != GetFrameChanges() || built.address != value || built.dataSize != size ||
+        built.command != command)
+    {
+        if (limited && size + CVeyMidiOut::GetDt1FrameSize() > kVeyMaxMessageSize)
+            return false;
+        return m_sending ? SendNestedVantor(command, value, payload, size)
+                         : SendNewVantor(built, command, value, payload, size);
+    }
+    if (limited && !built.withinLimit)
+        return false;
+    // The start is in place already (a turned knob's step): the data and checksum follow it. The
+    // start was sendable when it was written, and the command is one of ours.
+    if (WriteVantorData(built.bytes.data() + built.dataAt, built.addressSum, payload, size) & 0x80)
+        return false;
+    return HandOverBuilt(built);
 }
 
 bool CVeyMidiOut::SendDt1(const CVeyAddress& address, const ML::Bytes& data)
@@ -412,6 +511,11 @@ bool CVeyMidiOut::SendDt1(CVeyAddress address, const uint8_t* data, size_t size)
     return SendVantor(ML::CVantorMessage::kDt1, address, data, size);
 }
 
+bool CVeyMidiOut::SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size)
+{
+    return SendVantor(ML::CVantorMessage::kDt1, address, data, size, true);
+}
+
 size_t CVeyMidiOut::GetDt1FrameSize() const
 {
     // F0, maker, device, model ID (42h when the script gives none), command, address, checksum, F7.
@@ -422,7 +526,9 @@ size_t CVeyMidiOut::GetDt1FrameSize() const
 bool CVeyMidiOut::SendToDevices(const std::vector<uint8_t>& bytes)
 {
     const bool allTook = HandToDevices(bytes);
-    m_lastMessage = bytes;
+    CBuiltMessage& last = m_built[m_lastBuilt];
+    last.bytes = bytes;
+    last.frameChanges = 0;
     return allTook;
 }
 

@@ -9,6 +9,7 @@
 #include "model/CVeyElementDefinition.h"
 #include "model/IVeyModelLinks.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,10 +32,18 @@ public:
     int8_t GetManufacturerId() const { return m_manufacturerId; }
     uint8_t GetDeviceId() const { return m_deviceId; }
     // From the settings and the setup dialog.
-    void SetDeviceId(uint8_t deviceId) { m_deviceId = deviceId; }
+    void SetDeviceId(uint8_t deviceId)
+    {
+        m_deviceId = deviceId;
+        ForgetFramePrefix();
+    }
     // The librarian names its ports without a script.
     void SetName(const std::string& name) { m_name = name; }
-    void SetModelId(const ML::Bytes& modelId) { m_modelId = modelId; }
+    void SetModelId(const ML::Bytes& modelId)
+    {
+        m_modelId = modelId;
+        ForgetFramePrefix();
+    }
     ML::Bytes GetModelId() const { return m_modelId; }
     int32_t GetAddressSize() const { return m_addressSize; }
     const std::vector<std::string>& GetRootStructNames() const { return m_rootStructNames; }
@@ -55,6 +64,35 @@ protected:
     int32_t m_addressSize = kDefaultAddressSize;
     std::vector<std::string> m_rootStructNames;
     std::string m_midiStructName;
+
+    // F0, maker, device ID and model ID (42h when the script gives none): how every message to
+    // this port's instrument starts. Built again only after one of them changed, as a turned
+    // knob sends one message per step. At least 8 bytes are readable at the returned pointer.
+    const uint8_t* FramePrefix(size_t& size, bool& anyHighBit) const
+    {
+        if (m_framePrefixSize == 0)
+            BuildFramePrefix();
+        size = m_framePrefixSize;
+        anyHighBit = m_framePrefixHigh;
+        return m_framePrefix.data();
+    }
+    // Moves on whenever the identity or the address size changes: a message start written at one
+    // count is the port's own for as long as the count stays. Never 0.
+    uint64_t GetFrameChanges() const { return m_frameChanges; }
+
+private:
+    void BuildFramePrefix() const;
+    // Every change of the identity or the address size comes here.
+    void ForgetFramePrefix()
+    {
+        m_framePrefixSize = 0;
+        ++m_frameChanges;
+    }
+
+    mutable ML::Bytes m_framePrefix;
+    mutable size_t m_framePrefixSize = 0;   // 0: to be built
+    uint64_t m_frameChanges = 1;
+    mutable bool m_framePrefixHigh = false; // a byte of 80h or more: no message can be sent
 };
 
 class CVeyMidiIn : public CVeyMidi, public IVeyMidiInPort
@@ -130,6 +168,7 @@ public:
     // The model's transmit seam: a changed value or a leaf sends itself through here.
     bool SendDt1(CVeyAddress address, const uint8_t* data, size_t size) override;
     size_t GetDt1FrameSize() const override;
+    bool SendDt1WithinLimit(CVeyAddress address, const uint8_t* data, size_t size) override;
 
     // Devices are attached by the MIDI setup; they are not owned.
     const std::vector<CVeyMidiOutDevice*>& GetDevices() const { return m_devices; }
@@ -137,11 +176,21 @@ public:
     void DetachDevice(CVeyMidiOutDevice* device);
     void DetachAllDevices() { m_devices.clear(); }
 
-    const ML::Bytes& GetLastMessage() const { return m_lastMessage; }
+    const ML::Bytes& GetLastMessage() const { return m_built[m_lastBuilt].bytes; }
     const std::string& GetMidiMessageValueName() const { return m_midiMessageValueName; }
 
+    // How the port's messages start, as a send builds them.
+    struct CVantorFrame;
+
 private:
-    bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size);
+    // `limited`: refused, as SendDt1WithinLimit is, when the message would be too long.
+    bool SendVantor(uint8_t command, const CVeyAddress& address, const uint8_t* payload, size_t size,
+                    bool limited = false);
+    bool SendNestedVantor(uint8_t command, uint32_t address, const uint8_t* payload, size_t size);
+    struct CBuiltMessage;
+    bool SendNewVantor(CBuiltMessage& built, uint8_t command, uint32_t address, const uint8_t* payload, size_t size);
+    bool HandOverBuilt(const CBuiltMessage& built);
+    CVantorFrame Frame() const;
     // SendToDevices without keeping the bytes as the last message. A port has one device as a
     // rule: that one is called from here, without the copy of the list the others need.
     bool HandToDevices(const std::vector<uint8_t>& bytes)
@@ -150,9 +199,29 @@ private:
     }
     bool HandToSeveralDevices(const std::vector<uint8_t>& bytes);
 
+    // One of the port's two message buffers, and what its start holds.
+    struct CBuiltMessage
+    {
+        ML::Bytes bytes;
+        // While `frameChanges` is the port's count (0: nothing known), `bytes` is a message of
+        // `command` for `dataSize` bytes at `address`, whose start (prefix, command and address)
+        // stays as written when a message of the same kind replaces only the data and checksum.
+        uint64_t frameChanges = 0;
+        uint32_t address = 0;
+        uint8_t command = 0;
+        size_t dataSize = 0;
+        size_t dataAt = 0;          // where the data starts
+        uint32_t addressSum = 0;    // the address bytes' part of the checksum
+        bool withinLimit = false;   // the message is at most kVeyMaxMessageSize long
+    };
+
     std::vector<CVeyMidiOutDevice*> m_devices;
-    ML::Bytes m_lastMessage;
-    ML::Bytes m_outgoing;    // the message being built and sent
-    bool m_sending = false;  // m_outgoing is in use by a send further up the stack
+    // The last message sent and the one built next, by turns: a send builds into the other one
+    // and makes it the last once handed over, so the last message stays whole while a send fails
+    // and nothing is copied. A turned knob's messages differ in their data only, so the buffer
+    // usually holds the start the next message needs already.
+    std::array<CBuiltMessage, 2> m_built;
+    uint8_t m_lastBuilt = 0;
+    bool m_sending = false;  // the other buffer is in use by a send further up the stack
     std::string m_midiMessageValueName;
 };

@@ -4,6 +4,7 @@
 // structs, devices and the application keep plain pointers to them.
 #include "midi/framework/CVeyMidi.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,13 @@ public:
         }
         return nullptr;
     }
+    // Asked on every flush by the last-message display: one unsigned compare of the distance in
+    // bytes, which also refuses every address below the list's and an empty list.
     bool Contains(const TPort* port) const
     {
-        return !m_ports.empty() && port >= m_ports.data() && port < m_ports.data() + m_ports.size();
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(m_ports.data());
+        const uintptr_t end = reinterpret_cast<uintptr_t>(m_ports.data() + m_ports.size());
+        return reinterpret_cast<uintptr_t>(port) - begin < end - begin;
     }
 
     size_t size() const { return m_ports.size(); }

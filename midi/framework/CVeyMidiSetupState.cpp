@@ -6,22 +6,16 @@
 
 #include <atomic>
 
+std::atomic<CVeyMidiSetupState*> CVeyMidiSetupState::s_installed{nullptr};
+
 namespace
 {
-std::atomic<CVeyMidiSetupState*> g_installed{nullptr};
 std::atomic<GT::ITextOut*> g_messageOut{nullptr};
-}
-
-CVeyMidiSetupState& CVeyMidiSetupState::GetInstance()
-{
-    static CVeyMidiSetupState state;
-    CVeyMidiSetupState* installed = g_installed.load();
-    return installed ? *installed : state;
 }
 
 void CVeyMidiSetupState::SetInstance(CVeyMidiSetupState* state)
 {
-    g_installed.store(state);
+    s_installed.store(state);
 }
 
 void CVeyMidiSetupState::SetMessageOut(GT::ITextOut* out)

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the last attempt to open every MIDI device succeeded; a change is told to the user
 // ("MIDI connect error." or "MIDI reconnected.", messages 7 and 8 of the message table).
+#include <atomic>
 #include <string>
 
 namespace GT
@@ -14,8 +15,12 @@ public:
     static constexpr int kConnectErrorMessage = 7;
     static constexpr int kReconnectedMessage = 8;
 
-    // The installed state when one is set, else the default one.
-    static CVeyMidiSetupState& GetInstance();
+    // The installed state when one is set, else the default one. Inline: every send asks it.
+    static CVeyMidiSetupState& GetInstance()
+    {
+        CVeyMidiSetupState* installed = s_installed.load(std::memory_order_acquire);
+        return installed ? *installed : DefaultInstance();
+    }
     static void SetInstance(CVeyMidiSetupState* state);
 
     virtual ~CVeyMidiSetupState() = default;
@@ -29,5 +34,12 @@ public:
     static void SetMessageOut(GT::ITextOut* out);
 
 private:
+    static CVeyMidiSetupState& DefaultInstance()
+    {
+        static CVeyMidiSetupState state;
+        return state;
+    }
+
+    static std::atomic<CVeyMidiSetupState*> s_installed;
     bool m_allOpen = false;
 };

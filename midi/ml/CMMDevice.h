@@ -88,6 +88,11 @@ public:
     {
         return !m_handle || Detail::ReportOutput(midiOutLongMsg(m_handle, header, sizeof(MIDIHDR)));
     }
+    // The driver's answer itself, reported to no one.
+    MMRESULT LongMsgResult(MIDIHDR* header)
+    {
+        return m_handle ? midiOutLongMsg(m_handle, header, sizeof(MIDIHDR)) : MMSYSERR_NOERROR;
+    }
     bool ShortMsg(DWORD message);
 
     bool IsOpen() const { return m_handle && Detail::ReportOutput(midiOutGetPresence(m_handle)); }

@@ -46,10 +46,8 @@ bool COut::SendShort(DWORD message)
     return HasHandle() && ShortMsg(message);
 }
 
-bool COut::SendLong(const BYTE* data, size_t size)
+void COut::CopyIntoPacket(const BYTE* data, size_t size)
 {
-    if (!HasHandle() || !data || size == 0 || size > CPacket::kSize)
-        return false;
     MIDIHDR* header = m_packet.GetHeader();
     BYTE* packet = m_packet.GetData();
     // A data-set message of a value is 8 to 16 bytes: two overlapping words copy it without a
@@ -63,6 +61,14 @@ bool COut::SendLong(const BYTE* data, size_t size)
         std::memcpy(packet, data, size);
     header->dwBufferLength = static_cast<DWORD>(size);
     header->dwBytesRecorded = 0;
+}
+
+bool COut::SendLong(const BYTE* data, size_t size)
+{
+    if (!HasHandle() || !data || size == 0 || size > CPacket::kSize)
+        return false;
+    MIDIHDR* header = m_packet.GetHeader();
+    CopyIntoPacket(data, size);
     // The header stays prepared from one message to the next while all goes well, as a driver
     // allows for a header that is done.
     if (!m_prepared)
@@ -81,13 +87,13 @@ bool COut::SendLong(const BYTE* data, size_t size)
         Sleep(static_cast<DWORD>(left));
         now = GetTickCount();
     }
+    return FinishLong(header, LongMsg(header), now, size);
+}
 
-    const int64_t duration = static_cast<int64_t>(size) * 1000 / kWireBytesPerSecond + m_extraGap;
-    m_pacing.SetDuration(duration > 0 ? static_cast<uint32_t>(duration) : 0);
+bool COut::FinishLongSlowly(MIDIHDR* header, bool handedOver, DWORD now)
+{
     m_sendTimeout.StartAt(now);
-    m_pacing.StartAt(now);
-
-    if (!LongMsg(header))
+    if (!handedOver)
     {
         if (UnprepareHeader(header))
             m_prepared = false;

@@ -104,6 +104,33 @@ TEST_F(BufferManagerTest, CommitSendsEveryMarkingInOrderThenRedrawsAndClears)
     EXPECT_FALSE(manager.UpdateViews());
 }
 
+// A value's root is kept between changes: a move of a struct above it, and a copy of the tree,
+// must show in the next change's marking.
+TEST_F(BufferManagerTest, MarkingFollowsTheTreeToTheValuesRoot)
+{
+    manager.SetValue(level, 1);
+    root->SetModified(false);
+    const CVeyAddressRange range = root->GetAddressRange();
+    ASSERT_TRUE(root->SetAddressRange({range.begin + 0x100000, range.end + 0x100000}));
+    manager.SetValue(level, 2);
+    EXPECT_TRUE(root->IsModified()) << "marked after its root moved";
+
+    std::unique_ptr<CVeyStruct> copy = root->Clone();
+    ASSERT_TRUE(copy->Attach(nullptr));
+    CVeyValue* copied = nullptr;
+    ASSERT_TRUE(copy->FindValue("fm.pat.common.level", copied));
+    auto& copyRoot = static_cast<CVeyRootStruct&>(*copy);
+    root->SetModified(false);
+    copyRoot.SetModified(false);
+    manager.SetValue(copied, 3);
+    EXPECT_TRUE(copyRoot.IsModified());
+    EXPECT_FALSE(root->IsModified()) << "a copy's value marks its own root";
+    manager.SetValue(level, 4);
+    EXPECT_TRUE(root->IsModified());
+    EXPECT_EQ(manager.GetChangeList(), (CVeyValueList{level, level, copied, level}));
+    manager.ClearChanges();
+}
+
 TEST_F(BufferManagerTest, SettersStoreWithoutClampingAndByIndex)
 {
     manager.SetValue(level, 200);

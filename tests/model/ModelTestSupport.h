@@ -30,6 +30,8 @@ public:
         return true;
     }
     size_t GetDt1FrameSize() const override { return m_frameSize; }
+    // As a port's model ID changes after its roots were bound.
+    void SetFrameSize(size_t frameSize) { m_frameSize = frameSize; }
 
     std::vector<CSentDt1> sent;
     bool refuse = false;   // acts as an output whose device does not take the message

@@ -336,6 +336,13 @@ TEST_F(ValueTest, TransmitSendsTheValuesBytesAtItsAbsoluteAddress)
     EXPECT_TRUE(cutoff->Transmit());
     ASSERT_EQ(out.sent.size(), 1u);
     EXPECT_EQ(out.sent[0], (CSentDt1{0x2001081, {0x07, 0x68}}));
+
+    // The output's frame grew after binding: a message that would exceed the limit is not sent.
+    out.SetFrameSize(kVeyMaxMessageSize - 1);
+    EXPECT_FALSE(cutoff->Transmit());
+    out.SetFrameSize(kVeyMaxMessageSize - 2);
+    EXPECT_TRUE(cutoff->Transmit());
+    EXPECT_EQ(out.sent.size(), 2u);
 }
 
 TEST_F(ValueTest, ReferencesEvaluateTheirBracketsAndKnowWhatTheyRead)

@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleOption>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,4 +45,52 @@ TEST(GuiBootstrap, TheProgramIconComesFromAnImageFileOrStaysAsItWas)
     std::fputs("not a picture", text);
     std::fclose(text);
     EXPECT_FALSE(SetProgramIcon(folder.File("text.png")));
+}
+
+// The menu bar's overflow arrow is read only when first drawn; drawn, it is the style's own, at
+// every size, scale, mode and direction.
+TEST(GuiBootstrap, TheOverflowArrowIsTheStylesOwn)
+{
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    QStyle* base = proxy->baseStyle();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
+    {
+        QStyleOption option;
+        option.direction = direction;
+        const QIcon ours = proxy->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+        const QIcon own = base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+        EXPECT_FALSE(ours.isNull());
+        EXPECT_EQ(ours.availableSizes(), own.availableSizes());
+        for (const int side : {8, 12, 16, 32})
+            for (const qreal scale : {1.0, 1.5, 2.0})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+                {
+                    SCOPED_TRACE(testing::Message() << "side " << side << ", scale " << scale << ", mode " << mode);
+                    const QPixmap got = ours.pixmap(QSize(side, side), scale, mode);
+                    const QPixmap want = own.pixmap(QSize(side, side), scale, mode);
+                    EXPECT_EQ(got.devicePixelRatio(), want.devicePixelRatio());
+                    EXPECT_EQ(got.toImage(), want.toImage());
+                    EXPECT_EQ(ours.actualSize(QSize(side, side), mode), own.actualSize(QSize(side, side), mode));
+                }
+        // Painted through a painter, as a tool button's style may, on plain and doubled pixels.
+        for (const qreal scale : {1.0, 2.0})
+            for (const QRect& place : {QRect(3, 5, 30, 20), QRect(0, 0, 16, 16), QRect(2, 1, 9, 13)})
+            {
+                QImage painted(80, 80, QImage::Format_ARGB32_Premultiplied);
+                painted.setDevicePixelRatio(scale);
+                painted.fill(Qt::white);
+                QImage expected = painted;
+                {
+                    QPainter onPainted(&painted);
+                    ours.paint(&onPainted, place, Qt::AlignCenter, QIcon::Disabled);
+                    QPainter onExpected(&expected);
+                    own.paint(&onExpected, place, Qt::AlignCenter, QIcon::Disabled);
+                }
+                EXPECT_EQ(painted, expected) << "scale " << scale << " at " << place.x() << "," << place.y();
+            }
+    }
+    // Every other picture comes from the style as before.
+    EXPECT_EQ(proxy->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage(),
+              base->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage());
 }

@@ -209,6 +209,84 @@ TEST_F(MidiDevices, SendsAreRefusedWhenTheyCannotGoOutAndTheStateIsToldOnce)
     EXPECT_EQ(m_instrument.GetAcceptedDataSets().size(), 2u);
 }
 
+// While every device was open at the last send, a message that need not wait for pacing is
+// handed over at once and the hand-over asks whether the device is still there; one that must
+// wait asks first. Either way a device that has gone refuses the send before any wait, tells the
+// user once, and reopens when it is back.
+TEST_F(MidiDevices, ASendWithinOrAfterThePacingEndsAlikeWhetherTheDeviceIsThereOrGone)
+{
+    const struct
+    {
+        const char* name;
+        bool pacingOver;
+        bool unplugged;
+    } cases[] = {
+        {"pacing over, device there", true, false},
+        {"pacing due, device there", false, false},
+        {"pacing over, device gone", true, true},
+        {"pacing due, device gone", false, true},
+    };
+    const Bytes first = m_instrument.MakeDataSet(0x0200000, {1}, 0x10);
+    const Bytes second = m_instrument.MakeDataSet(0x0200001, {2}, 0x10);
+    const Bytes third = m_instrument.MakeDataSet(0x0200002, {3}, 0x10);
+    const DWORD wireTime = static_cast<DWORD>(first.size() * 1000 / 3125);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTraceCapture trace;
+        m_instrument.ClearLogs();
+        CVeyMidiOutDevice* output = AddOutput("Talvarix");
+        ASSERT_TRUE(output->Send(first));
+        if (c.pacingOver)
+            m_clock.Advance(wireTime + 1);
+        if (c.unplugged)
+            m_instrument.SetPresent(false);
+        const uint64_t sleptBefore = m_clock.SleptMilliseconds();
+
+        EXPECT_EQ(output->Send(second), !c.unplugged);
+        EXPECT_EQ(m_clock.SleptMilliseconds() - sleptBefore, !c.pacingOver && !c.unplugged ? wireTime : 0u)
+            << "only a message that goes out waits for the pacing";
+        EXPECT_EQ(trace.Text(), c.unplugged ? "MIDI connect error." : "");
+        if (c.unplugged)
+        {
+            m_instrument.SetPresent(true);
+            EXPECT_TRUE(output->Send(third)) << "plugged in again: the send reopens the device";
+            EXPECT_EQ(trace.Text(), "MIDI connect error.MIDI reconnected.");
+        }
+        std::vector<Bytes> received;
+        for (const auto& entry : m_instrument.GetAcceptedDataSets())
+            received.push_back(entry.bytes);
+        EXPECT_EQ(received, c.unplugged ? (std::vector<Bytes>{first, third}) : (std::vector<Bytes>{first, second}));
+
+        CVeyMidiOutDevices::GetInstance().DeleteAll();
+        m_clock.Advance(wireTime + 1);
+    }
+}
+
+// A message handed over at once that the driver never reports done fails after the send
+// time-out, and the next message goes out whole: the output's own buffer is back in the header.
+TEST_F(MidiDevices, AMessageHandedOverAtOnceThatNeverFinishesFailsAndTheNextGoesOutWhole)
+{
+    CVeyMidiOutDevice* output = AddOutput("Talvarix");
+    ASSERT_TRUE(output->Send(m_instrument.MakeDataSet(0x0200000, {1}, 0x10)));
+    m_clock.Advance(100);
+    m_backend.SetNeverDone("Talvarix", true);
+    const Bytes stuck = m_instrument.MakeDataSet(0x0200001, {2}, 0x10);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(output->Send(stuck));
+    EXPECT_GE(TickDifference(GetTickCount(), start), 2000) << "the send time-out";
+    m_backend.SetNeverDone("Talvarix", false);
+    m_clock.Advance(100);
+    const Bytes next = m_instrument.MakeDataSet(0x0200010, {3, 4, 5}, 0x10);
+    EXPECT_TRUE(output->Send(next));
+    m_clock.Advance(100);
+    EXPECT_TRUE(output->Send(next)) << "and the one after it, at once again";
+    const auto received = m_instrument.GetAcceptedDataSets();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[2].bytes, next);
+    EXPECT_EQ(received[3].bytes, next);
+}
+
 TEST_F(MidiDevices, UnplugDuringATransferFailsTheSendAndNothingHangs)
 {
     CMidiInDevice* input = AddInput("Talvarix");

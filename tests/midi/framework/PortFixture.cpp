@@ -101,9 +101,9 @@ bool CPortTest::Create(const CFixtureScript& script)
     return VeyCreateManagers();
 }
 
-void CPortTest::CreateWired()
+void CPortTest::CreateWired(const CFixtureScript& script)
 {
-    ASSERT_TRUE(Create());
+    ASSERT_TRUE(Create(script));
     CVeyMidiOutputs::GetInstance().Find("out")->AttachDevice(&m_out);
     CVeyMidiOutputs::GetInstance().Find("thru")->AttachDevice(&m_thru);
     CVeyMidiInputs::GetInstance().Find("in")->SetListener(&m_listener);

@@ -58,7 +58,7 @@ protected:
     // Hands the script to the managers and creates them; true on success.
     bool Create(const CFixtureScript& script = CFixtureScript());
     // Create, then a recorder on "out", one on "thru", and the listener on "in".
-    void CreateWired();
+    void CreateWired(const CFixtureScript& script = CFixtureScript());
 
     CRecordingOutDevice m_out{"out device"};
     CRecordingOutDevice m_thru{"thru device"};

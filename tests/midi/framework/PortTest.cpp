@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <sstream>
+#include <utility>
 
 namespace
 {
@@ -144,6 +147,22 @@ TEST_F(CPortTest, ScriptErrorsStopWithOneDiagnosticLine)
     }
 }
 
+// The display's check that its output still exists: its own ports, and nothing beside them.
+TEST_F(CPortTest, PortListKnowsItsOwnPortsOnly)
+{
+    CVeyMidiOutputs& outputs = CVeyMidiOutputs::GetInstance();
+    CVeyMidiOut other;
+    EXPECT_FALSE(outputs.Contains(&other)) << "an empty list";
+    ASSERT_TRUE(Create());
+    ASSERT_EQ(outputs.size(), 2u);
+    const CVeyMidiOut* first = &outputs[0];
+    EXPECT_TRUE(outputs.Contains(first));
+    EXPECT_TRUE(outputs.Contains(&outputs[1]));
+    EXPECT_FALSE(outputs.Contains(first + 2)) << "one past the end";
+    EXPECT_FALSE(outputs.Contains(nullptr));
+    EXPECT_FALSE(outputs.Contains(&other));
+}
+
 TEST_F(CPortTest, AttributeForms)
 {
     CFixtureScript script;
@@ -174,10 +193,17 @@ TEST_F(CPortTest, BuildsDataRequestAndDataSetMessages)
     EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00000), Hex("41 42")));
     out.SetDeviceId(0x11);
     EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00002), Hex("43 44")));
+    // The start of the message follows the identity's changes, a long model ID and none as well.
+    out.SetModelId(Hex("00 00 00 00 00 3C"));
+    EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00004), Hex("45")));
+    out.SetModelId({});
+    EXPECT_TRUE(out.SendDt1(CVeyAddress(0x3E00006), Hex("46")));
     const std::vector<std::string> expected = {
         "F0 41 10 00 00 3C 11 10 00 00 00 00 00 00 04 6C F7",
         "F0 41 10 00 00 3C 12 1F 00 00 00 41 42 5E F7",
         "F0 41 11 00 00 3C 12 1F 00 00 02 43 44 58 F7",
+        "F0 41 11 00 00 00 00 00 3C 12 1F 00 00 04 45 18 F7",
+        "F0 41 11 42 12 1F 00 00 06 46 15 F7",
     };
     EXPECT_EQ(m_out.sent, expected);
     EXPECT_EQ(ToHex(out.GetLastMessage()), expected.back());
@@ -263,6 +289,97 @@ TEST_F(CPortTest, RefusesDataSetsThatAreNoValidSysex)
     EXPECT_TRUE(out.GetLastMessage().empty());
 }
 
+// A message of the same kind, address and size as one built before is written over that one's
+// start, which must follow every change of the identity and never outlive bytes written otherwise.
+// The port builds into two buffers by turns, so every step is taken twice.
+TEST_F(CPortTest, DataSetStepsFollowEveryChangeOfTheMessageStart)
+{
+    CreateWired();
+    CVeyMidiOut& out = Output();
+    const CVeyAddress at(0x3E00000);
+    struct Step
+    {
+        const char* name;
+        std::function<bool()> send;
+        const char* sent;   // null: refused, nothing sent
+    };
+    const Step steps[] = {
+        {"first", [&] { return out.SendDt1(at, Hex("41")); }, "F0 41 10 00 00 3C 12 1F 00 00 00 41 20 F7"},
+        {"second buffer", [&] { return out.SendDt1(at, Hex("41")); }, "F0 41 10 00 00 3C 12 1F 00 00 00 41 20 F7"},
+        {"device ID changed", [&] { out.SetDeviceId(0x11); return out.SendDt1(at, Hex("42")); },
+         "F0 41 11 00 00 3C 12 1F 00 00 00 42 1F F7"},
+        {"device ID, other buffer", [&] { return out.SendDt1(at, Hex("43")); },
+         "F0 41 11 00 00 3C 12 1F 00 00 00 43 1E F7"},
+        {"model ID of the same length", [&] { out.SetModelId(Hex("00 00 3D")); return out.SendDt1(at, Hex("44")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 44 1D F7"},
+        {"model ID, other buffer", [&] { return out.SendDt1(at, Hex("45")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 45 1C F7"},
+        {"8-bit data on a kept start", [&] { return out.SendDt1(at, Hex("E9")); }, nullptr},
+        {"after it", [&] { return out.SendDt1(at, Hex("46")); }, "F0 41 11 00 00 3D 12 1F 00 00 00 46 1B F7"},
+        {"8-bit data at another address", [&] { return out.SendDt1(CVeyAddress(0x3E00002), Hex("C0")); }, nullptr},
+        {"its buffer built anew", [&] { return out.SendDt1(at, Hex("47")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 47 1A F7"},
+        {"bytes sent as they are", [&] { return out.SendToDevices(Hex("B0 07 64")); }, "B0 07 64"},
+        {"the other buffer", [&] { return out.SendDt1(at, Hex("48")); }, "F0 41 11 00 00 3D 12 1F 00 00 00 48 19 F7"},
+        {"the buffer they took", [&] { return out.SendDt1(at, Hex("49")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 49 18 F7"},
+        {"four data bytes", [&] { return out.SendDt1(at, Hex("00 00 00 4A")); },
+         "F0 41 11 00 00 3D 12 1F 00 00 00 00 00 00 4A 17 F7"},
+        {"a request as long", [&] { return out.SendRq1(at, CVeyAddress(1)); },
+         "F0 41 11 00 00 3D 11 1F 00 00 00 00 00 00 01 60 F7"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        m_out.sent.clear();
+        const std::string lastBefore = ToHex(out.GetLastMessage());
+        EXPECT_EQ(step.send(), step.sent != nullptr);
+        if (step.sent)
+        {
+            EXPECT_EQ(m_out.sent, std::vector<std::string>{step.sent});
+            EXPECT_EQ(ToHex(out.GetLastMessage()), step.sent);
+        }
+        else
+        {
+            EXPECT_TRUE(m_out.sent.empty());
+            EXPECT_EQ(ToHex(out.GetLastMessage()), lastBefore);
+        }
+    }
+}
+
+// The model sends a value's bytes only when the whole message fits the limit, whichever way the
+// port builds it.
+TEST_F(CPortTest, DataSetWithinTheLimitIsRefusedWhenTooLong)
+{
+    CreateWired();
+    CVeyMidiOut& out = Output();
+    ASSERT_EQ(out.GetDt1FrameSize(), 13u);
+    const CVeyAddress at(0x3E00000);
+    const std::vector<uint8_t> longest(kVeyMaxMessageSize - 13, 0x01);
+    const std::vector<uint8_t> tooLong(longest.size() + 1, 0x01);
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time);
+        EXPECT_FALSE(out.SendDt1WithinLimit(at, tooLong.data(), tooLong.size()));
+        EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    }
+    EXPECT_EQ(m_out.sent.size(), 2u);
+    EXPECT_EQ(out.GetLastMessage().size(), kVeyMaxMessageSize);
+
+    // Sent without the limit, twice, so that both buffers hold its start.
+    EXPECT_TRUE(out.SendDt1(at, tooLong));
+    EXPECT_TRUE(out.SendDt1(at, tooLong));
+    m_out.sent.clear();
+    EXPECT_FALSE(out.SendDt1WithinLimit(at, tooLong.data(), tooLong.size()));
+    EXPECT_TRUE(m_out.sent.empty());
+    // A longer model ID makes a message that fitted too long.
+    EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    EXPECT_TRUE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    out.SetModelId(Hex("00 00 00 3C"));
+    EXPECT_FALSE(out.SendDt1WithinLimit(at, longest.data(), longest.size()));
+    EXPECT_EQ(m_out.sent.size(), 2u);
+}
+
 TEST_F(CPortTest, MessageValueShowsTheLastMessage)
 {
     CreateWired();
@@ -301,6 +418,138 @@ TEST_F(CPortTest, MessageValueShowsTheLastMessage)
     manager.Flush();
     EXPECT_EQ(message->GetText(), "B0 07 64            ");
     EXPECT_EQ(manager.GetChangeList().size(), 1u);
+}
+
+namespace
+{
+// The fixture with a display of 96 characters (messages up to 32 bytes, several words of them) and
+// a number value over its first character, as a script may lay values over each other.
+CFixtureScript WideDisplayScript()
+{
+    CFixtureScript script;
+    for (CVeyTypeDefinition& type : script.structTypes)
+    {
+        if (type.GetTypeName() != "display")
+            continue;
+        for (auto& attribute : type.GetLeafChildren().at(0).GetAttributes())
+            if (attribute.first == "size")
+                attribute.second = "00 60";
+        CVeyElementDefinition first("int1x7");
+        first.Add("name", "first");
+        first.Add("address", "00 00 00 00");
+        type.GetLeafChildren().push_back(first);
+    }
+    return script;
+}
+
+// `hex` ("F0 41 ...") padded with blanks to the display's 96 characters.
+std::string Shown(const std::string& hex)
+{
+    return hex + std::string(96 - hex.size(), ' ');
+}
+}
+
+// The display rewrites only what changed since its own last write, as long as nothing else wrote
+// into its leaf: every way of writing into the leaf must make the next flush put the whole text
+// right again, whether the message stayed or changed.
+TEST_F(CPortTest, MessageValueIsPutRightAfterEveryOtherWriteIntoItsLeaf)
+{
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    // Found again for each case, on a model of its own.
+    CVeyValue* message = nullptr;
+    CVeyStruct* leaf = nullptr;
+    CVeyRootStruct* root = nullptr;
+    std::vector<uint8_t> garbage;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"text set on the value", [&] { message->SetText(std::string(96, 'Z')); }},
+        {"text set through the manager", [&] { manager.SetText(message, "XY"); }},
+        {"value reverted to its default", [&] { message->RevertToDefault(); }},
+        {"number value over the first character", [&] { Value("fm.display.first")->SetNumber('Q'); }},
+        {"leaf's bytes replaced", [&] { manager.SetStructData(leaf, garbage); }},
+        {"data file body read into the leaf",
+         [&] {
+             std::istringstream body(std::string(garbage.begin(), garbage.end()));
+             manager.ReadStructData(leaf, body);
+         }},
+        {"data set received over the blanks", [&] { root->ReceiveDt1({0x10, 0x00, 0x02, 0x50}, {'R', 'R', 'R'}); }},
+        {"bytes written through GetBytesToWrite", [&] { message->GetBytesToWrite()[95] = 'B'; }},
+        {"leaf's bytes written through GetData", [&] { (*leaf->GetData())[1] = 'D'; }},
+    };
+    const std::string first = "F0 41 10 00 00 3C 12 10 00 02 00 11 22 33 44 55 66 77 0B F7";
+    const std::string second = "F0 41 10 00 00 3C 12 10 00 02 00 11 22 33 44 55 66 78 0A F7";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        CreateWired(WideDisplayScript());
+        message = Value("fm.display.message");
+        ASSERT_EQ(message->GetSize(), 96);
+        leaf = message->GetParent();
+        root = static_cast<CVeyRootStruct*>(manager.FindStructOrNull("fm"));
+        ASSERT_NE(root, nullptr);
+        // Sized without asking for the bytes writable, which would count as a write of its own.
+        garbage.assign(std::as_const(*leaf).GetData()->size(), 'W');
+        // Shown once in full, so that the next flushes only touch what changes.
+        ASSERT_TRUE(Output().SendToDevices(Hex(first)));
+        manager.ClearChanges();
+        manager.Flush();
+        ASSERT_EQ(message->GetText(), Shown(first));
+
+        c.write();
+        manager.ClearChanges();
+        manager.Flush();
+        EXPECT_EQ(message->GetText(), Shown(first)) << "the same message";
+        EXPECT_EQ(manager.GetChangeList(), CVeyValueList{message});
+
+        ASSERT_TRUE(Output().SendToDevices(Hex(second)));
+        c.write();
+        manager.ClearChanges();
+        manager.Flush();
+        EXPECT_EQ(message->GetText(), Shown(second)) << "a message two bytes apart";
+        EXPECT_EQ(manager.GetChangeList(), CVeyValueList{message});
+    }
+}
+
+// Messages of every length that fits, each a few bytes apart from the one before or not at all,
+// between writes from elsewhere: after every flush the display holds the last message that fits,
+// and is listed as changed exactly when its text changed.
+TEST_F(CPortTest, MessageValueFollowsEveryMessage)
+{
+    CreateWired(WideDisplayScript());
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    CVeyValue* message = Value("fm.display.message");
+    std::mt19937 random(33);
+    const auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    std::vector<uint8_t> bytes{0xF0, 0xF7};
+    std::string shown(96, ' ');
+    for (int step = 0; step < 3000; ++step)
+    {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (below(8))
+        {
+        case 0: bytes.resize(1 + below(33), 0x55); break;   // 33 bytes do not fit
+        case 1: break;                                     // the same again
+        default:
+            for (size_t n = below(4); n > 0; --n)
+                bytes[below(bytes.size())] = static_cast<uint8_t>(random());
+            break;
+        }
+        if (below(10) == 0)
+            message->GetBytesToWrite()[below(96)] = static_cast<uint8_t>('!' + below(90));
+        const std::string before = message->GetText();
+        ASSERT_TRUE(Output().SendToDevices(bytes));
+        manager.ClearChanges();
+        manager.Flush();
+        // A message that does not fit leaves the text as it is.
+        shown = bytes.size() <= 32 ? Shown(ToHex(bytes)) : before;
+        ASSERT_EQ(message->GetText(), shown);
+        EXPECT_EQ(manager.GetChangeList().size(), before != shown ? 1u : 0u);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

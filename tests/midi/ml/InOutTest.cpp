@@ -108,6 +108,39 @@ TEST_F(MidiInOut, LongMessagesArePacedByTheWireTimeOfThePreviousOne)
     EXPECT_EQ(m_handOffs.back().tick - before, 99u);
 }
 
+// Messages of one size, as a turned knob sends them, with the extra gap changed between them: each
+// message's wait is the previous one's wire time plus the gap set when that one was sent.
+TEST_F(MidiInOut, AnExtraGapChangedBetweenMessagesOfOneSizeTimesTheNextWait)
+{
+    ML::COut out;
+    ASSERT_TRUE(out.Open("Synth"));
+    struct CStep
+    {
+        const char* name;
+        int32_t extraGap;     // set before this message is sent
+        DWORD expectedGap;    // since the previous message was handed over
+    };
+    const CStep steps[] = {
+        {"sent at once", 0, 0},
+        {"the wire time of 312 bytes", 0, 99},
+        {"a gap set now lengthens only the wait after this message", 20, 99},
+        {"the gap added", 20, 119},
+        {"a gap longer than the wire time, taken away", -500, 119},
+        {"no wait at all", -500, 0},
+        {"the gap gone again", 0, 0},
+        {"the wire time alone", 0, 99},
+    };
+    DWORD previous = GetTickCount();
+    for (const CStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        out.SetExtraGap(step.extraGap);
+        ASSERT_TRUE(out.SendLong(Sysex(312)));
+        EXPECT_EQ(m_handOffs.back().tick - previous, step.expectedGap);
+        previous = m_handOffs.back().tick;
+    }
+}
+
 TEST_F(MidiInOut, SendLongWaitsForTheDriverAndGivesUpAfterTwoSeconds)
 {
     ML::COut out;
