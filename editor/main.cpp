@@ -7,11 +7,20 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
+
 // The one application object, made before the program's entry as the framework expects.
 CApp theApp;
 
 int main(int argc, char** argv)
 {
+    // Memory freed while the start reads the script and builds the model and panels stays with the
+    // program for what is built next, instead of going back to the system and being asked for again
+    // page by page: the pages a start touches for the first time are a good part of its cost.
+    // Large blocks (a picture, a window's back buffer) come from the same store rather than from
+    // mappings of their own, which are returned on freeing.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
     CApp& application = theApp;
     // Windows hands the program one command line; a path with blanks arrives as several arguments.
     std::string commandLine;

@@ -16,6 +16,13 @@
 class CVeyAttributeReader
 {
 public:
+    CVeyAttributeReader();
+    ~CVeyAttributeReader();
+    CVeyAttributeReader(const CVeyAttributeReader&) = default;
+    CVeyAttributeReader(CVeyAttributeReader&&) = default;
+    CVeyAttributeReader& operator=(const CVeyAttributeReader&) = default;
+    CVeyAttributeReader& operator=(CVeyAttributeReader&&) = default;
+
     using CAttributes = CVeyElementDefinition::CAttributes;
     // Writes the diagnostic line about a bad value; it is given the value as written.
     using FReport = std::function<void(const std::string& value)>;
@@ -64,10 +71,35 @@ public:
     static void ReportUnknownTags(const std::string& kind, const std::string& name, const CAttributes& left);
 
 private:
+    // The common kinds are kept as data rather than wrapped in a function of their own: an owner
+    // declares a dozen or so at every start, and each wrapper would be one more allocation.
+    enum class EKind
+    {
+        kTake,
+        kText,
+        kEscapedText,
+        kNumber,
+        kNumberIn,
+        kFlag,
+        kPoint,
+        kColour,
+    };
     struct SDeclared
     {
         std::string name;
-        FTake take;
+        EKind kind = EKind::kTake;
+        void* target = nullptr;   // of the kind's type
+        int32_t low = 0;
+        int32_t high = 0;
+        FReport invalid;
+        FReport outside;
+        FTake take;               // kTake only
     };
+    SDeclared& Declare(std::string name, EKind kind, void* target, FReport invalid = nullptr);
+    static bool TakeValue(const SDeclared& declared, const std::string& value);
+    // Lists of declarations emptied by readers gone, kept with their room for the next readers:
+    // a start makes thousands of readers (one per class of each control), one after another.
+    static std::vector<std::vector<SDeclared>>& SpareLists();
+
     std::vector<SDeclared> m_declared;
 };

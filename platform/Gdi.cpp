@@ -1,5 +1,6 @@
 #include "platform/Gdi.h"
 #include "platform/GifEncoder.h"
+#include "platform/PngDecoder.h"
 #include "platform/PngEncoder.h"
 
 #include "platform/Gdi_p.h"
@@ -7,6 +8,7 @@
 #include "platform/Wnd_p.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 const char* const kDefaultFontFace = "DejaVu Sans";
 
@@ -416,23 +419,112 @@ const uint32_t* CBitmap::GetRow(int y) const
     return reinterpret_cast<const uint32_t*>(d->image.constScanLine(y));
 }
 
-BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
+namespace
 {
-    QImageReader reader(QString::fromLocal8Bit(path ? path : ""));
+// The PNG decoder's pixels, in the format of every bitmap.
+class CImagePixelStore final : public PngDecoding::IPixelStore
+{
+public:
+    uint32_t* Allocate(int width, int height, size_t& stride) override
+    {
+        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return nullptr;
+        stride = static_cast<size_t>(image.bytesPerLine()) / 4;
+        return reinterpret_cast<uint32_t*>(image.bits());
+    }
+
+    QImage image;
+};
+
+uint32_t LittleEndian32(const QByteArray& bytes, int at)
+{
+    const auto byte = [&bytes, at](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+    return byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
+}
+
+// An uncompressed 24-bit BMP file with the plain 40-byte header (as the programs' splash picture
+// is written), read a stretch of rows at a time straight into the pixels, with no copy of the
+// whole file; false for any other kind or a file that ends early, which the general reader then
+// takes from the start of the file.
+bool ReadPlainBmp(QFile& file, QImage& image)
+{
+    constexpr int kPixelsAt = 10, kHeaderSizeAt = 14, kWidthAt = 18, kHeightAt = 22, kPlanesAndBitsAt = 26,
+                  kCompressionAt = 30, kDotsPerMeterAt = 38, kPlainHeadersSize = 54;
+    const QByteArray head = file.peek(kPlainHeadersSize);
+    if (head.size() < kPlainHeadersSize || !head.startsWith("BM") || LittleEndian32(head, kHeaderSizeAt) != 40 ||
+        LittleEndian32(head, kPlanesAndBitsAt) != (1u | (24u << 16)) || LittleEndian32(head, kCompressionAt) != 0)
+        return false;
+    const auto width = static_cast<int32_t>(LittleEndian32(head, kWidthAt));
+    const auto height = static_cast<int32_t>(LittleEndian32(head, kHeightAt));
+    const uint32_t pixelsAt = LittleEndian32(head, kPixelsAt);
+    if (width < 1 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide || height > kMaxBitmapSide ||
+        pixelsAt < kPlainHeadersSize)
+        return false;
+    // Rows are padded to four bytes and stored from the bottom up, unless the height is negative.
+    const int rows = height < 0 ? -height : height;
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t(3);
+    if (file.size() < 0 || pixelsAt + rowBytes * static_cast<size_t>(rows) > static_cast<size_t>(file.size()) ||
+        !file.seek(pixelsAt))
+        return false;
+    QImage read(width, rows, QImage::Format_ARGB32_Premultiplied);
+    if (read.isNull())
+        return false;
+    constexpr size_t kStretchBytes = 64 * 1024;
+    const int rowsAtOnce = static_cast<int>(std::max<size_t>(1, kStretchBytes / rowBytes));
+    std::vector<uint8_t> stretch(rowBytes * static_cast<size_t>(rowsAtOnce));
+    for (int first = 0; first < rows; first += rowsAtOnce)
+    {
+        const int count = std::min(rowsAtOnce, rows - first);
+        const auto length = static_cast<qint64>(rowBytes * static_cast<size_t>(count));
+        if (file.read(reinterpret_cast<char*>(stretch.data()), length) != length)
+            return false;
+        for (int i = 0; i < count; ++i)
+        {
+            const int fileRow = first + i;
+            const uint8_t* in = stretch.data() + rowBytes * static_cast<size_t>(i);
+            auto* out = reinterpret_cast<uint32_t*>(read.scanLine(height < 0 ? fileRow : rows - 1 - fileRow));
+            int x = 0;
+            // Four pixels from three little-endian words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+            for (; x + 4 <= width; x += 4, in += 12)
+            {
+                uint32_t w[3];
+                std::memcpy(w, in, sizeof w);
+                out[x] = 0xFF000000u | (w[0] & 0xFFFFFFu);
+                out[x + 1] = 0xFF000000u | (w[0] >> 24) | ((w[1] & 0xFFFFu) << 8);
+                out[x + 2] = 0xFF000000u | (w[1] >> 16) | ((w[2] & 0xFFu) << 16);
+                out[x + 3] = 0xFF000000u | (w[2] >> 8);
+            }
+            for (; x < width; ++x, in += 3)
+                out[x] = 0xFF000000u | (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | uint32_t(in[0]);
+        }
+    }
+    const auto dotsPerMeterX = static_cast<int32_t>(LittleEndian32(head, kDotsPerMeterAt));
+    const auto dotsPerMeterY = static_cast<int32_t>(LittleEndian32(head, kDotsPerMeterAt + 4));
+    if (dotsPerMeterX > 0)
+        read.setDotsPerMeterX(dotsPerMeterX);
+    if (dotsPerMeterY > 0)
+        read.setDotsPerMeterY(dotsPerMeterY);
+    image = std::move(read);
+    return true;
+}
+
+// Reads with Qt's own readers, then premultiplies. The pixels are turned into premultiplied ARGB
+// where they were read, without another image (a window's picture is megabytes): converted in
+// place to straight ARGB, or to RGB for a file without alpha.
+bool ReadWithQt(QImageReader& reader, QImage& image, bool& translucent)
+{
     PlatformDetail::ChooseImageReaderByContent(reader);
-    QImage image = reader.read();
+    image = reader.read();
     if (image.isNull() || image.width() > kMaxBitmapSide || image.height() > kMaxBitmapSide)
-        return FALSE;
-    // The pixels are turned into premultiplied ARGB where they were read, without another image
-    // (a window's picture is megabytes): converted in place to straight ARGB, or to RGB for a
-    // file without alpha.
+        return false;
     const bool alphaChannel = image.hasAlphaChannel();
     image.convertTo(alphaChannel ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
-        return FALSE;
+        return false;
     const int width = image.width();
     const int height = image.height();
-    bool translucent = false;
+    translucent = false;
     for (int y = 0; y < height; ++y)
     {
         auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
@@ -459,10 +551,62 @@ BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
                          ((p & 0xFF) * a / 255);
         }
     }
-    if (!image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+    return image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// PNG and plain BMP files (every picture the programs draw at build time) are read straight into
+// premultiplied pixels; other files, and kinds of PNG and BMP those readers leave, go to Qt.
+bool ReadPicture(const char* path, QImage& image, bool& translucent)
+{
+    translucent = false;
+    const QString name = QString::fromLocal8Bit(path ? path : "");
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        // Qt's reader then looks for the name with each image suffix it knows.
+        QImageReader reader(name);
+        return ReadWithQt(reader, image, translucent);
+    }
+    const QByteArray head = file.peek(8);
+    if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
+    {
+        const QByteArray bytes = file.readAll();
+        CImagePixelStore store;
+        PngDecoding::CDecoded decoded;
+        switch (PngDecoding::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
+                                    kMaxBitmapSide, store, decoded))
+        {
+        case PngDecoding::EResult::kDecoded:
+            // Moved, not shared: setting the resolution of a shared image would copy its pixels.
+            image = std::move(store.image);
+            if (decoded.dotsPerMeterX > 0)
+                image.setDotsPerMeterX(decoded.dotsPerMeterX);
+            if (decoded.dotsPerMeterY > 0)
+                image.setDotsPerMeterY(decoded.dotsPerMeterY);
+            translucent = decoded.translucent;
+            return true;
+        case PngDecoding::EResult::kBad:
+            return false;
+        case PngDecoding::EResult::kNotHandled:
+            break;
+        }
+    }
+    else if (head.startsWith("BM") && ReadPlainBmp(file, image))
+        return true;
+    file.seek(0);
+    QImageReader reader(&file);
+    return ReadWithQt(reader, image, translucent);
+}
+}
+
+BOOL CBitmap::LoadFile(const char* path, bool* hasAlpha)
+{
+    QImage image;
+    bool translucent = false;
+    if (!ReadPicture(path, image, translucent))
         return FALSE;
     image.setDevicePixelRatio(1.0);
-    d->image = image;
+    d->image = std::move(image);
     if (hasAlpha)
         *hasAlpha = translucent;
     return TRUE;

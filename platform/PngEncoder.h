@@ -1,7 +1,8 @@
 #pragma once
-// PNG files of 32-bit pictures, written so that they read back quickly: each row is filtered
-// with whichever of None, Sub and Up leaves it smallest, never with Average or Paeth, whose undoing
-// costs a reader several times as much. The programs read their pictures at every start.
+// PNG files of 32-bit pictures, written so that they read back quickly, as the programs read their
+// pictures at every start: rows unfiltered (nothing to undo on reading) and compressed hard (long
+// matches, few symbols to inflate). A picture of at most 256 colours (the programs' panels are
+// drawn in a few dozen) is written with a palette: a byte a pixel to inflate instead of four.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

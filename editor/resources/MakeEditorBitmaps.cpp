@@ -133,13 +133,12 @@ public:
              colour);
     }
 
-    // Copies the canvas's own pixels into rows [top, top + its pixel height) of a bitmap of its
-    // pixel width.
-    void CopyInto(CBitmap& bitmap, int top) const
+    // Copies the canvas's own pixels into a bitmap, from its pixel (left, top).
+    void CopyInto(CBitmap& bitmap, int left, int top) const
     {
         for (int y = 0; y < m_pixelHeight; ++y)
         {
-            uint32_t* row = bitmap.GetRow(top + y);
+            uint32_t* row = bitmap.GetRow(top + y) + left;
             for (int x = 0; x < m_pixelWidth; ++x)
             {
                 const SColour& c = m_pixels[size_t(y) * m_pixelWidth + x];
@@ -168,13 +167,22 @@ const std::function<bool(double, double)> kWholeBox;
 std::string g_folder;
 int g_failures = 0;
 
-// Stacks the states vertically, as the script's bitmaps expect, and writes a PNG at `scale`.
-void SaveAt(const std::string& name, int scale, int width, int height, int states,
+// How a picture's states lie: stacked, as the script's bitmaps are by default, or side by side
+// (a bitmap of direction 1).
+enum class EStates
+{
+    kStacked,
+    kSideBySide,
+};
+
+// Draws the states and writes them as a PNG at `scale`.
+void SaveAt(const std::string& name, int scale, int width, int height, int states, EStates layout,
             const std::function<void(CCanvas&, int)>& draw)
 {
     const std::string file = scale == 1 ? name + ".png" : name + "@" + std::to_string(scale) + "x.png";
+    const bool sideBySide = layout == EStates::kSideBySide;
     CBitmap bitmap;
-    if (!bitmap.CreateDIBSection(width * scale, height * scale * states))
+    if (!bitmap.CreateDIBSection(width * scale * (sideBySide ? states : 1), height * scale * (sideBySide ? 1 : states)))
     {
         std::fprintf(stderr, "q9_make_editor_bitmaps: cannot make %s\n", file.c_str());
         ++g_failures;
@@ -184,7 +192,7 @@ void SaveAt(const std::string& name, int scale, int width, int height, int state
     {
         CCanvas canvas(width, height, scale);
         draw(canvas, state);
-        canvas.CopyInto(bitmap, state * height * scale);
+        canvas.CopyInto(bitmap, sideBySide ? state * width * scale : 0, sideBySide ? 0 : state * height * scale);
     }
     const std::string path = g_folder + "/" + file;
     if (!bitmap.SaveFile(path.c_str(), "PNG"))
@@ -195,10 +203,11 @@ void SaveAt(const std::string& name, int scale, int width, int height, int state
 }
 
 // The picture for 100 % screens and its twin for 200 % screens.
-void Save(const std::string& name, int width, int height, int states, const std::function<void(CCanvas&, int)>& draw)
+void Save(const std::string& name, int width, int height, int states, const std::function<void(CCanvas&, int)>& draw,
+          EStates layout = EStates::kStacked)
 {
-    SaveAt(name, 1, width, height, states, draw);
-    SaveAt(name, 2, width, height, states, draw);
+    SaveAt(name, 1, width, height, states, layout, draw);
+    SaveAt(name, 2, width, height, states, layout, draw);
 }
 
 void Knob(CCanvas& c, int state, int states)
@@ -250,8 +259,10 @@ int main(int argc, char** argv)
     }
     g_folder = argv[1];
 
-    Save("knob", 32, 32, 64, [](CCanvas& c, int s) { Knob(c, s, 64); });
-    Save("knobSmall", 24, 24, 64, [](CCanvas& c, int s) { Knob(c, s, 64); });
+    // Filmstrips side by side: a picture of few long rows reads back faster than one of many short
+    // ones, and the editor reads these at every start.
+    Save("knob", 32, 32, 64, [](CCanvas& c, int s) { Knob(c, s, 64); }, EStates::kSideBySide);
+    Save("knobSmall", 24, 24, 64, [](CCanvas& c, int s) { Knob(c, s, 64); }, EStates::kSideBySide);
 
     // The arrow button of a choice box: up, pressed.
     Save("popButton", 14, 16, 2, [](CCanvas& c, int s) {

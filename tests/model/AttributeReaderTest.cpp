@@ -117,3 +117,33 @@ TEST(AttributeReader, ReportsUnknownTagsOnOneLine)
     CVeyAttributeReader::ReportUnknownTags("Control", "k1", {{"colour", "1"}, {"shape", "2"}});
     EXPECT_EQ(trace.Text(), "Control k1 unknown tags. : colour, shape, \n");
 }
+
+// Readers follow one another by the thousand (one per class of every control) and may nest: each
+// reads only what it declared, whatever readers came and went before it.
+TEST(AttributeReader, EachReaderReadsOnlyItsOwnDeclarations)
+{
+    std::string name = "unnamed";
+    int32_t offset = 0;
+    const auto ignore = [](const std::string&) {};
+    {
+        CVeyAttributeReader first;
+        first.Text("name", name).Number("offset", offset, ignore);
+    }
+    CVeyAttributeReader outer;
+    outer.Text("name", name);
+    CAttributes inner = {{"name", "inner"}, {"offset", "3"}};
+    {
+        CVeyAttributeReader nested;
+        nested.Number("offset", offset, ignore);
+        ASSERT_TRUE(nested.Read(inner));
+    }
+    EXPECT_EQ(inner, (CAttributes{{"name", "inner"}}));
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(name, "unnamed");
+
+    CAttributes attributes = {{"name", "outer"}, {"offset", "5"}};
+    ASSERT_TRUE(outer.Read(attributes));
+    EXPECT_EQ(attributes, (CAttributes{{"offset", "5"}}));
+    EXPECT_EQ(name, "outer");
+    EXPECT_EQ(offset, 3);
+}

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -418,25 +421,34 @@ TEST(Gdi, BlitsMatchAPixelByPixelModel)
 
 namespace
 {
-// The filter byte of each row of a PNG file of 8-bit RGB or RGBA rows, or nothing when the file
-// cannot be taken apart.
+uint32_t BigEndian32(const std::string& file, size_t at)
+{
+    return (uint32_t(uint8_t(file[at])) << 24) | (uint32_t(uint8_t(file[at + 1])) << 16) |
+           (uint32_t(uint8_t(file[at + 2])) << 8) | uint32_t(uint8_t(file[at + 3]));
+}
+
+// Where the chunk of `type` starts (its length field), or npos.
+size_t FindChunk(const std::string& file, const char* type)
+{
+    for (size_t at = 8; at + 8 <= file.size(); at += 12 + size_t(BigEndian32(file, at)))
+        if (file.compare(at + 4, 4, type) == 0)
+            return at;
+    return std::string::npos;
+}
+
+// The filter byte of each row of a PNG file of 8-bit rows of `channels` bytes a pixel, or nothing
+// when the file cannot be taken apart.
 std::vector<int> PngRowFilters(const std::string& file, int width, int height, int channels)
 {
-    const auto number = [&file](size_t at) {
-        return (uint32_t(uint8_t(file[at])) << 24) | (uint32_t(uint8_t(file[at + 1])) << 16) |
-               (uint32_t(uint8_t(file[at + 2])) << 8) | uint32_t(uint8_t(file[at + 3]));
-    };
     const size_t rowBytes = size_t(width) * size_t(channels) + 1;
     // qUncompress takes the expected length first, then the zlib stream.
     QByteArray compressed;
-    for (char c : {char(0), char(0), char(0), char(0)})
-        compressed += c;
     const uint32_t expected = uint32_t(rowBytes * size_t(height));
     for (int i = 0; i < 4; ++i)
-        compressed[i] = char(expected >> (24 - 8 * i));
+        compressed += char(expected >> (24 - 8 * i));
     for (size_t at = 8; at + 8 <= file.size();)
     {
-        const uint32_t length = number(at);
+        const uint32_t length = BigEndian32(file, at);
         if (file.compare(at + 4, 4, "IDAT") == 0)
             compressed.append(file.data() + at + 8, qsizetype(length));
         at += 12 + size_t(length);
@@ -449,17 +461,39 @@ std::vector<int> PngRowFilters(const std::string& file, int width, int height, i
         filters.push_back(uint8_t(rows[qsizetype(size_t(y) * rowBytes)]));
     return filters;
 }
+
+// A pixel as loading gives it: premultiplied as value * alpha / 255.
+uint32_t PremultipliedAsLoaded(uint32_t written)
+{
+    const uint32_t a = written >> 24;
+    const auto channel = [&](int shift) { return ((written >> shift) & 0xFF) * a / 255; };
+    return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
 
-// The pictures the programs read at every start are written as PNG: each row with the None, Sub
-// or Up filter only (a reader undoes Average and Paeth at several times the cost), and every
-// pixel comes back as it was written.
-TEST(Gdi, PngFilesUseTheQuickRowFiltersAndReadBackExactly)
+}
+
+// The pictures the programs read at every start are written as PNG to read back quickly: rows
+// unfiltered, and a palette for a picture of at most 256 colours (with a transparency chunk when
+// some are translucent). Every pixel comes back as it was written, premultiplied.
+TEST(Gdi, PngFilesAreWrittenToReadBackQuicklyAndExactly)
 {
-    CTempDir folder;
-    for (const bool alpha : {false, true})
+    struct CCase
     {
-        SCOPED_TRACE(alpha ? "translucent" : "opaque");
+        const char* name;
+        bool alpha;         // translucent pixels
+        bool fewColours;    // at most 256
+        int colourType;     // expected in the header: 3 palette, 6 RGBA
+    };
+    const CCase cases[] = {
+        {"opaque, many colours", false, false, 6},
+        {"translucent, many colours", true, false, 6},
+        {"opaque, few colours", false, true, 3},
+        {"translucent, few colours", true, true, 3},
+    };
+    CTempDir folder;
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         // A smooth, noisy picture: the kind an encoder left to itself would filter with Paeth.
         constexpr int kWidth = 97, kHeight = 61;
         CBitmap picture;
@@ -472,34 +506,136 @@ TEST(Gdi, PngFilesUseTheQuickRowFiltersAndReadBackExactly)
             {
                 seed = seed * 1103515245u + 12345u;
                 const uint32_t noise = (seed >> 16) & 7;
-                const uint32_t a = alpha ? (x * 2 + y) % 256 : 255;
-                row[x] = (a << 24) | (((x * 3 + noise) & 0xFF) << 16) | (((y * 4 + noise) & 0xFF) << 8) |
-                         ((x + y + noise) & 0xFF);
+                uint32_t a = c.alpha ? (x * 2 + y) % 256 : 255;
+                uint32_t rgb = (((x * 3 + noise) & 0xFF) << 16) | (((y * 4 + noise) & 0xFF) << 8) | ((x + y + noise) & 0xFF);
+                if (c.fewColours)
+                {
+                    // 8 colours in 4 alphas, fully transparent ones of different colours among them.
+                    a = c.alpha ? uint32_t(std::vector<int>{0, 0, 128, 255}[(x + y) % 4]) : 255;
+                    rgb = 0x102030u * (noise + 1);
+                }
+                row[x] = (a << 24) | rgb;
             }
         }
-        const std::string path = folder.File(alpha ? "alpha.png" : "opaque.png");
+        const std::string path = folder.File(std::string(c.name) + ".png");
         ASSERT_TRUE(picture.SaveFile(path.c_str(), "PNG", true));
         const std::string file = ReadFileBytes(path);
         ASSERT_GT(file.size(), 33u);
         EXPECT_EQ(file.substr(1, 3), "PNG");
-        EXPECT_EQ(int(uint8_t(file[25])), 6) << "colour type: RGBA, as a bitmap has alpha";
-        const std::vector<int> filters = PngRowFilters(file, kWidth, kHeight, 4);
+        EXPECT_EQ(int(uint8_t(file[25])), c.colourType);
+        EXPECT_EQ(FindChunk(file, "tRNS") != std::string::npos, c.fewColours && c.alpha);
+        const std::vector<int> filters = PngRowFilters(file, kWidth, kHeight, c.fewColours ? 1 : 4);
         ASSERT_EQ(filters.size(), size_t(kHeight));
         for (int y = 0; y < kHeight; ++y)
-            EXPECT_LE(filters[size_t(y)], 2) << "row " << y;
+            EXPECT_EQ(filters[size_t(y)], 0) << "row " << y;
 
         CBitmap loaded;
-        ASSERT_TRUE(loaded.LoadFile(path.c_str()));
+        bool hasAlpha = !c.alpha;
+        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
+        EXPECT_EQ(hasAlpha, c.alpha);
         ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-            {
-                const uint32_t written = picture.GetRow(y)[x];
-                const uint32_t a = written >> 24;
-                // Loading premultiplies, as value * alpha / 255.
-                const auto channel = [&](int shift) { return ((written >> shift) & 0xFF) * a / 255; };
-                const uint32_t expected = (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-                ASSERT_EQ(loaded.GetRow(y)[x], expected) << x << "," << y;
-            }
+                ASSERT_EQ(loaded.GetRow(y)[x], PremultipliedAsLoaded(picture.GetRow(y)[x])) << x << "," << y;
+    }
+}
+
+// A damaged or cut-short PNG file is refused, whatever its kind, as Qt's own reader refuses it; kinds
+// the programs do not write (grey, 16-bit) are still read.
+TEST(Gdi, PngFilesDamagedAreRefusedAndOtherKindsStillRead)
+{
+    CTempDir folder;
+    CBitmap picture;
+    ASSERT_TRUE(picture.CreateDIBSection(40, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.GetRow(y)[x] = 0xFF000000u | uint32_t(x * 6) << 16 | uint32_t(y * 8);
+    CBitmap fewColours;
+    ASSERT_TRUE(fewColours.CreateDIBSection(40, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            fewColours.GetRow(y)[x] = (x + y) % 3 ? 0xFF336699u : 0x80402010u;
+    for (CBitmap* written : {&picture, &fewColours})
+    {
+        const std::string path = folder.File("good.png");
+        ASSERT_TRUE(written->SaveFile(path.c_str(), "PNG", true));
+        const std::string good = ReadFileBytes(path);
+        const size_t idat = FindChunk(good, "IDAT");
+        const size_t iend = FindChunk(good, "IEND");
+        ASSERT_NE(idat, std::string::npos);
+        ASSERT_NE(iend, std::string::npos);
+        std::string flipped = good;
+        flipped[idat + 8 + BigEndian32(good, idat) / 2] ^= 0x10;
+        const std::pair<const char*, std::string> damaged[] = {
+            {"a byte of the image data changed", flipped},
+            {"cut in the image data", good.substr(0, idat + 8 + BigEndian32(good, idat) / 2)},
+            {"cut before the end chunk", good.substr(0, iend)},
+            {"the signature only", good.substr(0, 8)},
+        };
+        for (const auto& [name, bytes] : damaged)
+        {
+            SCOPED_TRACE(name);
+            WriteFileBytes(folder.File("bad.png"), bytes);
+            CBitmap loaded;
+            EXPECT_FALSE(loaded.LoadFile(folder.File("bad.png").c_str()));
+        }
+    }
+
+    QImage grey(20, 10, QImage::Format_Grayscale8);
+    QImage deep(20, 10, QImage::Format_RGBA64);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            grey.setPixel(x, y, qRgb(x * 10, x * 10, x * 10));
+            deep.setPixelColor(x, y, QColor(x * 10, y * 20, 7, 255));
+        }
+    for (const auto& [name, image] : {std::pair<const char*, QImage>{"grey", grey}, {"16-bit", deep}})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(std::string(name) + ".png");
+        ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+        CBitmap loaded;
+        bool hasAlpha = true;
+        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
+        EXPECT_FALSE(hasAlpha);
+        ASSERT_EQ(loaded.GetPixelSize(), CSize(20, 10));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(loaded.GetRow(y)[x], image.pixel(x, y) | 0xFF000000u) << x << "," << y;
+    }
+}
+
+// BMP files of 24-bit rows, bottom-up as written or top-down, read back exactly and opaque.
+TEST(Gdi, BmpFilesReadBackExactly)
+{
+    CTempDir folder;
+    CBitmap picture;
+    ASSERT_TRUE(picture.CreateBitmap(13, 7));   // rows of 39 bytes, padded to 40
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x)
+            picture.GetRow(y)[x] = 0xFF000000u | uint32_t(x * 19) << 16 | uint32_t(y * 31) << 8 | uint32_t(x ^ y);
+    const std::string path = folder.File("picture.bmp");
+    ASSERT_TRUE(picture.SaveFile(path.c_str(), "BMP"));
+    const std::string bottomUp = ReadFileBytes(path);
+    ASSERT_GE(bottomUp.size(), 54u + 40u * 7u);
+    // The same picture stored top-down: a negative height, the rows in the other order.
+    std::string topDown = bottomUp.substr(0, 54);
+    const uint32_t height = uint32_t(-7);
+    for (int i = 0; i < 4; ++i)
+        topDown[size_t(22 + i)] = char(height >> (8 * i));
+    for (int row = 6; row >= 0; --row)
+        topDown += bottomUp.substr(54 + size_t(row) * 40, 40);
+    WriteFileBytes(folder.File("topdown.bmp"), topDown);
+    for (const std::string& file : {path, folder.File("topdown.bmp")})
+    {
+        SCOPED_TRACE(file);
+        CBitmap loaded;
+        bool hasAlpha = true;
+        ASSERT_TRUE(loaded.LoadFile(file.c_str(), &hasAlpha));
+        EXPECT_FALSE(hasAlpha);
+        ASSERT_EQ(loaded.GetPixelSize(), CSize(13, 7));
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x)
+                ASSERT_EQ(loaded.GetRow(y)[x], picture.GetRow(y)[x]) << x << "," << y;
     }
 }

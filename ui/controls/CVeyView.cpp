@@ -66,6 +66,13 @@ CVeyAttributeReader::FReport CVeyView::Detail(const char* message) const
     return [this, message](const std::string& value) { ReportErrorWithDetail(message, value); };
 }
 
+CVeyAttributeReader::FReport CVeyView::Says(const char* format) const
+{
+    return [this, format](const std::string& value) {
+        GetTraceTextOut().Printf(format, GetFullName().c_str(), value.c_str());
+    };
+}
+
 CVeyAttributeReader::FReport CVeyView::Says(std::string format) const
 {
     return [this, format = std::move(format)](const std::string& value) {
@@ -285,10 +292,10 @@ bool CVeyControl::LoadAttributes(CAttributes& attributes)
     return CVeyAttributeReader().Take("valueRef", TakeValueRef()).Read(attributes);
 }
 
-CVeyAttributeReader::FReport CVeyView::SaysValueFirst(std::string format) const
+CVeyAttributeReader::FReport CVeyView::SaysValueFirst(const char* format) const
 {
-    return [this, format = std::move(format)](const std::string& value) {
-        GetTraceTextOut().Printf(format.c_str(), value.c_str(), GetFullName().c_str());
+    return [this, format](const std::string& value) {
+        GetTraceTextOut().Printf(format, value.c_str(), GetFullName().c_str());
     };
 }
 

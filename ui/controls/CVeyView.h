@@ -89,9 +89,12 @@ public:
     // `message`, or the printf `format` filled with the full name and the value, in that order (a
     // format may leave the value out).
     CVeyAttributeReader::FReport Detail(const char* message) const;
+    // A format that lives as long as the program (a literal) is kept as it is: a control declares
+    // dozens of these at every start, and nearly all go unsaid.
+    CVeyAttributeReader::FReport Says(const char* format) const;
     CVeyAttributeReader::FReport Says(std::string format) const;
     // The same with the value first and the full name second.
-    CVeyAttributeReader::FReport SaysValueFirst(std::string format) const;
+    CVeyAttributeReader::FReport SaysValueFirst(const char* format) const;
     virtual void DumpAttributes(GT::ATextOut& out) const;
     virtual void DumpNames(GT::ATextOut& out) const;
 

@@ -219,7 +219,8 @@ bool CVeyViewManager::ConvertPanel(const CVeyElementDefinition& definition, CVey
             return false;
         }
         CVeyControl* control = panel.AddChildControl(std::move(made));
-        CVeyElementDefinition::CAttributes controlAttributes = child.GetAttributes();
+        // The copy's attributes are the control's to take; only the type name is used after this.
+        CVeyElementDefinition::CAttributes controlAttributes = std::move(child.GetAttributes());
         if (!control->LoadAttributes(controlAttributes))
         {
             GetTraceTextOut().Printf("Unable to convert child control from element definitions %s.\n",
