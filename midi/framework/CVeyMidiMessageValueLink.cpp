@@ -30,46 +30,27 @@ inline void WriteDigits(uint8_t* text, size_t index, uint8_t byte)
     std::memcpy(text + 3 * index, kHexTable[byte].data(), 2);
 }
 
-// Eight bytes read as one word, to be compared at once.
-inline uint64_t Word(const uint8_t* bytes)
+// Eight or four bytes read as one word, to be compared at once.
+template <typename TWord>
+inline TWord Load(const uint8_t* bytes)
 {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
+    TWord word = 0;
+    std::memcpy(&word, bytes, sizeof word);
     return word;
 }
+inline uint64_t Word(const uint8_t* bytes) { return Load<uint64_t>(bytes); }
+inline uint32_t HalfWord(const uint8_t* bytes) { return Load<uint32_t>(bytes); }
 
-// The entries of eight message bytes, written out as straight stores: each store of four bytes
+// The entries of `kCount` message bytes, written out as straight stores: each store of four bytes
 // writes the next entry's first digit too, which that entry's own store puts right; the last
 // entry's two digits go alone, as the entry after it is not written here.
-__attribute__((always_inline)) inline void WriteEightEntries(uint8_t* text, const uint8_t* from)
+template <size_t kCount>
+__attribute__((always_inline)) inline void WriteEntries(uint8_t* text, const uint8_t* from)
 {
-    const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
-    entry(0, 4);
-    entry(1, 4);
-    entry(2, 4);
-    entry(3, 4);
-    entry(4, 4);
-    entry(5, 4);
-    entry(6, 4);
-    entry(7, 2);
-}
-
-// The entries of four message bytes, as WriteEightEntries writes eight.
-__attribute__((always_inline)) inline void WriteFourEntries(uint8_t* text, const uint8_t* from)
-{
-    const auto entry = [&](size_t i, size_t size) { std::memcpy(text + 3 * i, kHexTable[from[i]].data(), size); };
-    entry(0, 4);
-    entry(1, 4);
-    entry(2, 4);
-    entry(3, 2);
-}
-
-// Four bytes read as one word.
-inline uint32_t HalfWord(const uint8_t* bytes)
-{
-    uint32_t word = 0;
-    std::memcpy(&word, bytes, 4);
-    return word;
+#pragma GCC unroll 8
+    for (size_t i = 0; i + 1 < kCount; ++i)
+        std::memcpy(text + 3 * i, kHexTable[from[i]].data(), 4);
+    std::memcpy(text + 3 * (kCount - 1), kHexTable[from[kCount - 1]].data(), 2);
 }
 
 // The entries of eight message bytes that differ from `shown`, four at a time: a turned knob's
@@ -78,9 +59,9 @@ __attribute__((always_inline)) inline void WriteChangedHalves(uint8_t* text, con
                                                              const uint8_t* shown)
 {
     if (HalfWord(from) != HalfWord(shown))
-        WriteFourEntries(text, from);
+        WriteEntries<4>(text, from);
     if (HalfWord(from + 4) != HalfWord(shown + 4))
-        WriteFourEntries(text + 12, from + 4);
+        WriteEntries<4>(text + 12, from + 4);
 }
 
 // For a value whose text shows `shown`, a message as long and at least eight bytes: the entries of
@@ -100,7 +81,7 @@ bool ShowChangedWords(CVeyValue& value, const uint8_t* from, size_t count, uint8
         std::memcpy(shown + at, from + at, 8);
         if (!text)
             text = value.GetBytesToWrite();
-        WriteEightEntries(text + 3 * at, from + at);
+        WriteEntries<8>(text + 3 * at, from + at);
     }
     return text != nullptr;
 }
