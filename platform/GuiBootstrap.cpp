@@ -78,11 +78,12 @@ private:
     QIcon m_real;
 };
 
-// The application's style, unchanged but for one picture. Qt gives every menu bar an overflow
-// button and reads its arrow from Qt's resources as the bar is made; finding the reader for that
+// The application's style, unchanged but for when some pictures are read. Qt gives every menu bar
+// an overflow button, and every document window its title bar's buttons and window menu, and reads
+// their pictures from Qt's resources as the bar or window is made; finding the reader for such a
 // file loads every image-format plugin there is (GIF, ICO, JPEG with its library), a good part of
-// a start. The arrow is read when it is first drawn instead: when a window is too narrow for its
-// menus, if ever.
+// a start. These pictures are read when first drawn instead: the arrow when a window is too narrow
+// for its menus, if ever; a document window's when its title bar or window menu is.
 class CApplicationStyle final : public QProxyStyle
 {
 public:
@@ -90,10 +91,30 @@ public:
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
-        if (which != SP_ToolBarHorizontalExtensionButton)
+        if (!ReadWhenFirstDrawn(which))
             return QProxyStyle::standardIcon(which, option, widget);
         const Qt::LayoutDirection direction = option ? option->direction : QGuiApplication::layoutDirection();
         return QIcon(new CDeferredStandardIcon(baseStyle(), which, direction));
+    }
+
+private:
+    static bool ReadWhenFirstDrawn(StandardPixmap which)
+    {
+        switch (which)
+        {
+        case SP_ToolBarHorizontalExtensionButton:
+        case SP_TitleBarMenuButton:
+        case SP_TitleBarMinButton:
+        case SP_TitleBarMaxButton:
+        case SP_TitleBarCloseButton:
+        case SP_TitleBarNormalButton:
+        case SP_TitleBarShadeButton:
+        case SP_TitleBarUnshadeButton:
+        case SP_TitleBarContextHelpButton:
+            return true;
+        default:
+            return false;
+        }
     }
 };
 }

@@ -47,19 +47,24 @@ TEST(GuiBootstrap, TheProgramIconComesFromAnImageFileOrStaysAsItWas)
     EXPECT_FALSE(SetProgramIcon(folder.File("text.png")));
 }
 
-// The menu bar's overflow arrow is read only when first drawn; drawn, it is the style's own, at
-// every size, scale, mode and direction.
-TEST(GuiBootstrap, TheOverflowArrowIsTheStylesOwn)
+// The menu bar's overflow arrow and a document window's title-bar pictures are read only when first
+// drawn; drawn, each is the style's own, at every size, scale, mode and direction.
+TEST(GuiBootstrap, PicturesReadWhenFirstDrawnAreTheStylesOwn)
 {
     auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
     ASSERT_NE(proxy, nullptr);
     QStyle* base = proxy->baseStyle();
+    for (const QStyle::StandardPixmap which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_TitleBarMenuButton, QStyle::SP_TitleBarMinButton,
+          QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton,
+          QStyle::SP_TitleBarShadeButton, QStyle::SP_TitleBarUnshadeButton, QStyle::SP_TitleBarContextHelpButton})
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft})
     {
+        SCOPED_TRACE(testing::Message() << "picture " << which << ", direction " << direction);
         QStyleOption option;
         option.direction = direction;
-        const QIcon ours = proxy->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
-        const QIcon own = base->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, &option);
+        const QIcon ours = proxy->standardIcon(which, &option);
+        const QIcon own = base->standardIcon(which, &option);
         EXPECT_FALSE(ours.isNull());
         EXPECT_EQ(ours.availableSizes(), own.availableSizes());
         for (const int side : {8, 12, 16, 32})
@@ -91,6 +96,6 @@ TEST(GuiBootstrap, TheOverflowArrowIsTheStylesOwn)
             }
     }
     // Every other picture comes from the style as before.
-    EXPECT_EQ(proxy->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage(),
-              base->standardIcon(QStyle::SP_TitleBarCloseButton).pixmap(16).toImage());
+    EXPECT_EQ(proxy->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage(),
+              base->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16).toImage());
 }
