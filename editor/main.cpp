@@ -1,6 +1,7 @@
 #include "editor/CApp.h"
 #include "editor/CDocumentDialog.h"
 #include "editor/instrument/CBufferAccessor.h"
+#include "platform/StartupHeap.h"
 #include "toolkit/gt/TraceTextOut.h"
 #include "toolkit/progress/CProgressBarB.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     // mappings of their own, which are returned on freeing.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
+    // What a start with the bundled script holds by the time its main window shows.
+    PrefillHeap((3 << 20) + (256 << 10));
     CApp& application = theApp;
     // Windows hands the program one command line; a path with blanks arrives as several arguments.
     std::string commandLine;

@@ -1,0 +1,94 @@
+#include "platform/StartupHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define Q9_HEAP_IS_THE_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Q9_HEAP_IS_THE_SANITIZERS 1
+#endif
+#endif
+
+namespace
+{
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+bool SystemFillsPagesInBulk()
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    const bool filled = madvise(probe, page, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, page);
+    return filled;
+}
+
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Allocates and writes `bytes` in blocks of 16 KiB, as a start's pictures and records would, and
+// returns the page faults that took; the blocks are kept, as a start keeps what it builds.
+long FaultsToFill(size_t bytes)
+{
+    const long before = MinorFaults();
+    for (size_t done = 0; done < bytes; done += 16 << 10)
+        std::memset(std::malloc(16 << 10), 1, 16 << 10);
+    return MinorFaults() - before;
+}
+}
+
+// Each case runs in a child of its own, so that the heap is the child's alone and the faults
+// counted are those of the blocks written.
+TEST(StartupHeap, WhatTheStartAllocatesNextNeedsNoFaultOfItsOwn)
+{
+#ifdef Q9_HEAP_IS_THE_SANITIZERS
+    GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
+#else
+    if (!SystemFillsPagesInBulk())
+        GTEST_SKIP() << "this system fills pages only on touch";
+    // Without the prefill a mebibyte written costs a fault for nearly each of its 256 pages...
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 4 << 20);
+            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+            std::_Exit(FaultsToFill(1 << 20) > 128 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // ...with it, next to none.
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 4 << 20);
+            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+            PrefillHeap(2 << 20);
+            std::_Exit(FaultsToFill(1 << 20) < 16 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // A block the heap would not keep (above the mapping threshold) is not filled: the program
+    // does not hold two mebibytes for nothing, and what it allocates next faults as before.
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+            PrefillHeap(2 << 20);
+            std::_Exit(FaultsToFill(1 << 20) > 128 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
+}
