@@ -56,18 +56,27 @@ std::string MakeArrayElementName(const std::string& name, int index)
     return name + "[" + std::to_string(index) + "]";
 }
 
-bool MatchPathPrefix(const std::string& path, const std::string& name, std::string& rest)
+bool MatchPathPrefix(std::string_view path, std::string_view name, std::string_view& rest)
 {
     if (path.compare(0, name.size(), name) != 0)
         return false;
     if (path.size() == name.size())
     {
-        rest.clear();
+        rest = std::string_view();
         return true;
     }
     if (path[name.size()] != '.' || path.size() == name.size() + 1)
         return false;
     rest = path.substr(name.size() + 1);
+    return true;
+}
+
+bool MatchPathPrefix(const std::string& path, const std::string& name, std::string& rest)
+{
+    std::string_view restOfPath;
+    if (!MatchPathPrefix(std::string_view(path), std::string_view(name), restOfPath))
+        return false;
+    rest.assign(restOfPath);
     return true;
 }
 

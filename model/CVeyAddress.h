@@ -3,6 +3,7 @@
 // from them. Offsets, sizes and absolute addresses all live in this one number space.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Largest address a 4-byte wire form can carry: 28 bits.
@@ -59,6 +60,8 @@ std::string MakeArrayElementName(const std::string& name, int index);
 // True when `path` equals `name` (rest empty) or starts with `name` + "." and at least one more
 // character (rest = what follows the "."). Whole components only: "fmx.pat" does not match "fm".
 bool MatchPathPrefix(const std::string& path, const std::string& name, std::string& rest);
+// The same with `rest` a view into `path`, for walks that must not copy what remains at every step.
+bool MatchPathPrefix(std::string_view path, std::string_view name, std::string_view& rest);
 // Components first .. first + count - 1 of a dotted path joined by "."; count -1 runs to the end;
 // "" when the range lies outside the path.
 std::string GetPathComponents(const std::string& path, int first, int count);

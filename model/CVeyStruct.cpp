@@ -158,9 +158,9 @@ bool AVeyParentStruct::WriteData(const CVeyAddressRange& range, const uint8_t* b
     return written;
 }
 
-bool AVeyParentStruct::FindValue(const std::string& path, CVeyValue*& value)
+bool AVeyParentStruct::FindValue(std::string_view path, CVeyValue*& value)
 {
-    std::string rest;
+    std::string_view rest;
     if (!MatchPathPrefix(path, GetName(), rest))
         return false;
     for (auto& child : m_children)
@@ -478,9 +478,9 @@ bool CVeyLeafStruct::EveryValueHasBytes()
     return m_everyValueHasBytes;
 }
 
-bool CVeyLeafStruct::FindValue(const std::string& path, CVeyValue*& value)
+bool CVeyLeafStruct::FindValue(std::string_view path, CVeyValue*& value)
 {
-    std::string rest;
+    std::string_view rest;
     if (!MatchPathPrefix(path, GetName(), rest))
         return false;
     for (CVeyValue& candidate : m_values)

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,8 @@ public:
     // `range` in the parent's coordinates (absolute for a root); `bytes` holds exactly its bytes.
     virtual bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                            std::vector<CVeyValue*>& changedValues) = 0;
-    virtual bool FindValue(const std::string& path, CVeyValue*& value) = 0;
+    // The value at `path` below this struct, its first component the struct's own name.
+    virtual bool FindValue(std::string_view path, CVeyValue*& value) = 0;
     virtual bool FindStruct(const std::string& path, CVeyStruct*& found) = 0;
     virtual bool Transmit() = 0;
     // Usable only after Attach, which re-points parents and byte pointers to the clone.
@@ -154,7 +156,7 @@ public:
     CVeyStructList* GetChildStructs() override { return &m_children; }
     bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                    std::vector<CVeyValue*>& changedValues) override;
-    bool FindValue(const std::string& path, CVeyValue*& value) override;
+    bool FindValue(std::string_view path, CVeyValue*& value) override;
     bool FindStruct(const std::string& path, CVeyStruct*& found) override;
     bool Transmit() override;
     bool AddChild(std::unique_ptr<CVeyStruct> child) override;
@@ -237,7 +239,7 @@ public:
     }
     bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                    std::vector<CVeyValue*>& changedValues) override;
-    bool FindValue(const std::string& path, CVeyValue*& value) override;
+    bool FindValue(std::string_view path, CVeyValue*& value) override;
     bool FindStruct(const std::string& path, CVeyStruct*& found) override;
     bool Transmit() override;
     std::unique_ptr<CVeyStruct> Clone() const override;

@@ -278,18 +278,18 @@ bool CVeyMidiStruct::FindStruct(const std::string& path, CVeyStruct*& found)
     return true;
 }
 
-bool CVeyMidiStruct::FindValue(const std::string& path, CVeyValue*& value)
+bool CVeyMidiStruct::FindValue(std::string_view path, CVeyValue*& value)
 {
-    std::string rest;
+    std::string_view rest;
     if (!MatchPathPrefix(path, GetName(), rest))
         return false;
     const size_t dot = rest.find('.');
-    if (dot == std::string::npos)
+    if (dot == std::string_view::npos)
         return false;
-    CChannel* channel = GetChannel(ParseIndexed(rest.substr(0, dot), "ch"));
+    CChannel* channel = GetChannel(ParseIndexed(std::string(rest.substr(0, dot)), "ch"));
     if (!channel)
         return false;
-    const std::string name = rest.substr(dot + 1);
+    const std::string name(rest.substr(dot + 1));
     if (name == "note")
     {
         value = &channel->note;

@@ -149,7 +149,7 @@ public:
     // Creates the 16 channels and attaches their values to the struct.
     bool Attach(CVeyStruct* parent) override;
     std::unique_ptr<CVeyStruct> Clone() const override;
-    bool FindValue(const std::string& path, CVeyValue*& value) override;
+    bool FindValue(std::string_view path, CVeyValue*& value) override;
     bool FindStruct(const std::string& path, CVeyStruct*& found) override;
     bool WriteData(const CVeyAddressRange&, const uint8_t*, std::vector<CVeyValue*>&) override { return false; }
     void DumpContents(GT::ATextOut& out) const override;
