@@ -46,6 +46,14 @@ void CSplashWindow::OnPaint()
     memory.SelectObject(old);
 }
 
+bool CSplashWindow::PaintCoversUpdateRegion() const
+{
+    CRect client;
+    GetClientRect(&client);
+    const CSize size = m_bitmap.GetSize();
+    return !m_bitmap.IsNull() && client.Width() <= size.cx && client.Height() <= size.cy;
+}
+
 CSplash& CSplash::GetInstance()
 {
     static CSplash splash;

@@ -18,6 +18,8 @@ public:
 
 protected:
     void OnPaint() override;
+    // The picture fills the window, made its size: it is drawn straight onto the window's surface.
+    bool PaintCoversUpdateRegion() const override;
 
 private:
     void CenterOnScreen();

@@ -195,6 +195,15 @@ TEST_F(SplashTest, ShowsThePictureAtItsSizeUntilClosed)
     EXPECT_EQ(client.Width(), 40);
     EXPECT_EQ(client.Height(), 30);
     EXPECT_EQ(window->GetWindowText(), "Talvarix Editor");
+    // What the window shows is the picture, corner to corner, painted once and after a refresh.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        PumpAllMessages();
+        CClientDC dc(window);
+        for (const CPoint& at : {CPoint(0, 0), CPoint(39, 0), CPoint(20, 15), CPoint(0, 29), CPoint(39, 29)})
+            EXPECT_EQ(dc.GetPixel(at.x, at.y) & 0xFFFFFF, RGB(0x33, 0x66, 0xCC)) << "pass " << pass << " at " << at.x << "," << at.y;
+        splash.Refresh();
+    }
     // A second Show keeps the one window.
     splash.Show(IDB_SPLASH, IDR_MAINFRAME, 0);
     EXPECT_EQ(splash.GetWindow(), window);
