@@ -9,9 +9,10 @@
 // pages ready for whatever the start allocates next.
 #include <cstddef>
 
-// Grows the heap by `bytes`, filled in one call, and keeps them in it. The allocator must hand out
-// a block of that size from its heap and keep that much when it is freed (its mapping and trim
-// thresholds above `bytes`); otherwise, or where the system cannot fill pages in bulk, nothing is
-// filled and the call only costs the allocation. Pages filled but never used are memory the
-// program holds for nothing, so `bytes` is what a start is known to use, not more.
+// Grows the heap by `bytes`, filled in one call, and keeps them in it; past the first 2 MiB boundary
+// the heap is filled in huge pages where the system gives them, up to the next boundary. The
+// allocator must hand out a block of `bytes` + 2 MiB from its heap and keep that much when it is
+// freed (its mapping and trim thresholds above that); otherwise, or where the system cannot fill
+// pages in bulk, nothing is filled and the call only costs the allocation. Pages filled but never
+// used are memory the program holds for nothing, so `bytes` is what a start is known to use.
 void PrefillHeap(std::size_t bytes);

@@ -74,8 +74,8 @@ TEST(StartupHeap, WhatTheStartAllocatesNextNeedsNoFaultOfItsOwn)
     // ...with it, next to none.
     EXPECT_EXIT(
         {
-            mallopt(M_MMAP_THRESHOLD, 4 << 20);
-            mallopt(M_TRIM_THRESHOLD, 8 << 20);
+            mallopt(M_MMAP_THRESHOLD, 8 << 20);
+            mallopt(M_TRIM_THRESHOLD, 16 << 20);
             PrefillHeap(2 << 20);
             std::_Exit(FaultsToFill(1 << 20) < 16 ? 0 : 1);
         },
