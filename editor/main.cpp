@@ -20,10 +20,10 @@ int main(int argc, char** argv)
     // page by page: the pages a start touches for the first time are a good part of its cost.
     // Large blocks (a picture, a window's back buffer) come from the same store rather than from
     // mappings of their own, which are returned on freeing.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
-    // What a start with the bundled script holds by the time its main window shows.
-    PrefillHeap((3 << 20) + (256 << 10));
+    // What a start with the bundled script holds by the time it is running.
+    PrefillHeap((6 << 20) + (512 << 10));
     CApp& application = theApp;
     // Windows hands the program one command line; a path with blanks arrives as several arguments.
     std::string commandLine;

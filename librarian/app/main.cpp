@@ -12,11 +12,11 @@ CApp theApp;
 int main(int argc, char** argv)
 {
     // As in the editor: memory freed during the start stays with the program for what is built
-    // next, large blocks come from the same store, and what the start holds by the time its main
-    // window shows (mostly the font set-up its menus and status bar need) is filled at once.
+    // next, large blocks come from the same store, and what the start holds by the time it is
+    // running (mostly the font set-up its menus and status bar need) is filled at once.
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
-    PrefillHeap(1 << 20);
+    PrefillHeap((1 << 20) + (512 << 10));
     // The command line is one path; a path with blanks arrives as several arguments.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)
