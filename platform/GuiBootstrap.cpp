@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QIconEngine>
 #include <QImage>
-#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -166,11 +165,10 @@ bool SetProgramIcon(const std::string& imagePath)
 {
     if (!QCoreApplication::instance())
         return false;
-    QImageReader reader(QString::fromLocal8Bit(imagePath.c_str()));
-    PlatformDetail::ChooseImageReaderByContent(reader);
-    const QImage picture = reader.read();
-    if (picture.isNull())
+    // Read as the programs' own pictures are: a PNG straight into its pixels.
+    CBitmap picture;
+    if (!picture.LoadFile(imagePath.c_str()))
         return false;
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture)));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.GetImpl()->image)));
     return true;
 }
