@@ -43,13 +43,15 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
-// Allocates and writes `bytes` in blocks of 16 KiB, as a start's pictures and records would, and
-// returns the page faults that took; the blocks are kept, as a start keeps what it builds.
+// Allocates and writes `bytes` in blocks of 256 KiB, as a start's pictures would, and returns the
+// page faults that took; the blocks are kept, as a start keeps what it builds. Blocks this large
+// come from the heap's top, not from room freed earlier in the process.
 long FaultsToFill(size_t bytes)
 {
+    constexpr size_t kBlock = 256 << 10;
     const long before = MinorFaults();
-    for (size_t done = 0; done < bytes; done += 16 << 10)
-        std::memset(std::malloc(16 << 10), 1, 16 << 10);
+    for (size_t done = 0; done < bytes; done += kBlock)
+        std::memset(std::malloc(kBlock), 1, kBlock);
     return MinorFaults() - before;
 }
 }
