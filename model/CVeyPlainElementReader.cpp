@@ -75,12 +75,6 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
             kept.insert(kept.end(), std::make_move_iterator(attributes.begin()),
                         std::make_move_iterator(attributes.end()));
             attributes.clear();
-            if (type)
-            {
-                // A type is kept for the program's life; its children lose the room they grew by.
-                type->GetStructuralChildren().shrink_to_fit();
-                type->GetLeafChildren().shrink_to_fit();
-            }
             return true;
         }
         // What the general reading treats in its own way: an empty tag ends a body, an end tag out

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -570,7 +571,16 @@ bool ReadPicture(const char* path, QImage& image, bool& translucent)
     const QByteArray head = file.peek(8);
     if (head == QByteArray("\x89PNG\r\n\x1a\n", 8))
     {
-        const QByteArray bytes = file.readAll();
+        // The file is read whole; one too large for memory is no picture to show.
+        QByteArray bytes;
+        try
+        {
+            bytes = file.readAll();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
         CImagePixelStore store;
         PngDecoding::CDecoded decoded;
         switch (PngDecoding::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace
 {
@@ -40,7 +41,7 @@ std::vector<const CVeyValueDefinition*> InternChannelDefinitions()
 }
 
 // "<prefix>[<decimal>]" with nothing else; the number, or -1.
-int ParseIndexed(const std::string& text, const char* prefix)
+int ParseIndexed(std::string_view text, const char* prefix)
 {
     const size_t prefixLength = std::char_traits<char>::length(prefix);
     if (text.size() < prefixLength + 3 || text.compare(0, prefixLength, prefix) != 0 || text[prefixLength] != '[' ||
@@ -286,10 +287,10 @@ bool CVeyMidiStruct::FindValue(std::string_view path, CVeyValue*& value)
     const size_t dot = rest.find('.');
     if (dot == std::string_view::npos)
         return false;
-    CChannel* channel = GetChannel(ParseIndexed(std::string(rest.substr(0, dot)), "ch"));
+    CChannel* channel = GetChannel(ParseIndexed(rest.substr(0, dot), "ch"));
     if (!channel)
         return false;
-    const std::string name(rest.substr(dot + 1));
+    const std::string_view name = rest.substr(dot + 1);
     if (name == "note")
     {
         value = &channel->note;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -470,6 +472,20 @@ uint32_t PremultipliedAsLoaded(uint32_t written)
     return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
 
+// Loads `path` and checks that it is opaque, of `size`, and holds at each pixel what `expected`
+// gives for it.
+void ExpectOpaquePicture(const std::string& path, CSize size, const std::function<uint32_t(int, int)>& expected)
+{
+    CBitmap loaded;
+    bool hasAlpha = true;
+    ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
+    EXPECT_FALSE(hasAlpha);
+    ASSERT_EQ(loaded.GetPixelSize(), size);
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            ASSERT_EQ(loaded.GetRow(y)[x], expected(x, y)) << x << "," << y;
+}
+
 }
 
 // The pictures the programs read at every start are written as PNG to read back quickly: rows
@@ -594,16 +610,24 @@ TEST(Gdi, PngFilesDamagedAreRefusedAndOtherKindsStillRead)
         SCOPED_TRACE(name);
         const std::string path = folder.File(std::string(name) + ".png");
         ASSERT_TRUE(image.save(QString::fromStdString(path), "PNG"));
-        CBitmap loaded;
-        bool hasAlpha = true;
-        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
-        EXPECT_FALSE(hasAlpha);
-        ASSERT_EQ(loaded.GetPixelSize(), CSize(20, 10));
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 20; ++x)
-                ASSERT_EQ(loaded.GetRow(y)[x], image.pixel(x, y) | 0xFF000000u) << x << "," << y;
+        ExpectOpaquePicture(path, CSize(20, 10), [&image = image](int x, int y) { return image.pixel(x, y) | 0xFF000000u; });
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+// A file that says it is a PNG and is larger than memory (a sparse file of 1 TiB) is refused as
+// a picture, not read until the program runs out. The sanitizer's allocator aborts on such a
+// request instead of failing it, so the case is left out under it.
+TEST(Gdi, PngFileLargerThanMemoryIsRefused)
+{
+    CTempDir folder;
+    const std::string path = folder.File("huge.png");
+    WriteFileBytes(path, std::string("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_EQ(truncate(path.c_str(), off_t(1) << 40), 0);
+    CBitmap loaded;
+    EXPECT_FALSE(loaded.LoadFile(path.c_str()));
+}
+#endif
 
 // BMP files of 24-bit rows, bottom-up as written or top-down, read back exactly and opaque.
 TEST(Gdi, BmpFilesReadBackExactly)
@@ -629,13 +653,6 @@ TEST(Gdi, BmpFilesReadBackExactly)
     for (const std::string& file : {path, folder.File("topdown.bmp")})
     {
         SCOPED_TRACE(file);
-        CBitmap loaded;
-        bool hasAlpha = true;
-        ASSERT_TRUE(loaded.LoadFile(file.c_str(), &hasAlpha));
-        EXPECT_FALSE(hasAlpha);
-        ASSERT_EQ(loaded.GetPixelSize(), CSize(13, 7));
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 13; ++x)
-                ASSERT_EQ(loaded.GetRow(y)[x], picture.GetRow(y)[x]) << x << "," << y;
+        ExpectOpaquePicture(file, CSize(13, 7), [&picture](int x, int y) { return picture.GetRow(y)[x]; });
     }
 }
