@@ -1,5 +1,7 @@
 #include "platform/FontConfiguration.h"
 
+#include <QCoreApplication>
+
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
@@ -19,6 +21,8 @@ bool NamesACacheFolder(FcConfig* config)
 
 void LoadOnce()
 {
+    if (QCoreApplication::instance())
+        return;
     FcConfig* config = FcConfigCreate();
     if (!config)
         return;

@@ -1,6 +1,5 @@
 #include "platform/GuiBootstrap.h"
 
-#include "platform/FontConfiguration.h"
 #include "platform/Gdi_p.h"
 #include "platform/Messages.h"
 
@@ -128,7 +127,6 @@ CGuiBootstrap::CGuiBootstrap(int& argc, char** argv) : d(std::make_unique<Impl>(
 {
     if (!QCoreApplication::instance())
     {
-        LoadFontConfiguration();
         d->application = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new CApplicationStyle(QApplication::style()));
     }

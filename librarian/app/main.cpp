@@ -1,4 +1,5 @@
 #include "librarian/app/LibrarianApp.h"
+#include "platform/FontConfiguration.h"
 #include "platform/StartupHeap.h"
 #include "toolkit/gt/TraceTextOut.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     PrefillHeap((1 << 20) + (512 << 10));
+    // Its frame measures its menus and status bar before it shows.
+    LoadFontConfiguration();
     // The command line is one path; a path with blanks arrives as several arguments.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)

@@ -1,4 +1,5 @@
 #include "platform/FontConfiguration.h"
+#include "platform/GuiBootstrap.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,26 @@ TEST(FontConfiguration, AConfigurationItCannotTakeAsItIsLeavesTheStartToTheLibra
         std::remove(file.c_str());
     }
     rmdir(folder);
+}
+
+// Once the Qt application exists, Qt may have read fontconfig's own configuration already: the
+// call must not put another in its place.
+namespace
+{
+bool CallAfterTheQtApplicationChangesNothing()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "font_configuration_test";
+    char* argv[] = {name, nullptr};
+    CGuiBootstrap gui(argc, argv);
+    FcConfig* before = FcConfigGetCurrent();
+    LoadFontConfiguration();
+    return FcConfigGetCurrent() == before;
+}
+}
+
+TEST(FontConfiguration, OnceTheQtApplicationExistsItChangesNothing)
+{
+    EXPECT_EXIT(std::_Exit(CallAfterTheQtApplicationChangesNothing() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
