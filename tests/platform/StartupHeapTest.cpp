@@ -19,6 +19,8 @@
 #endif
 #endif
 
+// The sanitizer's allocator keeps a heap of its own: there is nothing to measure under it.
+#ifndef Q9_HEAP_IS_THE_SANITIZERS
 namespace
 {
 #ifndef MADV_POPULATE_WRITE
@@ -55,6 +57,7 @@ long FaultsToFill(size_t bytes)
     return MinorFaults() - before;
 }
 }
+#endif
 
 // Each case runs in a child of its own, so that the heap is the child's alone and the faults
 // counted are those of the blocks written.
