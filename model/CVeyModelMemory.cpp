@@ -1,17 +1,10 @@
 #include "model/CVeyModelMemory.h"
+#include "toolkit/gt/AddressSanitizer.h"
 
 #include <atomic>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define Q9_MODEL_MEMORY_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Q9_MODEL_MEMORY_POISONS 1
-#endif
-#endif
-
-#ifdef Q9_MODEL_MEMORY_POISONS
+#ifdef Q9_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define Q9_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define Q9_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))

@@ -4,6 +4,7 @@
 #include "model/VeyManagers.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/TraceCapture.h"
+#include "toolkit/gt/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -516,15 +517,8 @@ TEST_F(StructCreationTest, AModelHoldingTooManyBytesIsRefusedBeforeTheyAreAlloca
     EXPECT_EQ(leaf->GetData()->size(), 0x100000u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define Q9_ADDRESS_SPACE_IS_THE_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Q9_ADDRESS_SPACE_IS_THE_SANITIZERS 1
-#endif
-#endif
 
-#ifndef Q9_ADDRESS_SPACE_IS_THE_SANITIZERS
+#ifndef Q9_ADDRESS_SANITIZER
 namespace
 {
 // Runs `work` in a child process whose address space is held to `headroom` bytes more than it
@@ -571,7 +565,7 @@ int RunWithAddressSpaceHeadroom(rlim_t headroom, int (*work)())
 // child process whose address space is held to a few megabytes more than it uses.
 TEST_F(StructCreationTest, AModelWithoutMemoryToHoldItFailsWithItsLine)
 {
-#ifdef Q9_ADDRESS_SPACE_IS_THE_SANITIZERS
+#ifdef Q9_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit can be set below it";
 #else
     ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(OverlappingLeavesScript(2, 4, 1)));
@@ -592,7 +586,7 @@ TEST_F(StructCreationTest, AModelWithoutMemoryToHoldItFailsWithItsLine)
 // script of 32,768 leaves of 1 MiB is refused for its size, not for the memory it would take.
 TEST_F(StructCreationTest, BytesGivenWhileBuildingStayWithinTheLimit)
 {
-#ifdef Q9_ADDRESS_SPACE_IS_THE_SANITIZERS
+#ifdef Q9_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit can be set below it";
 #else
     ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(OverlappingLeavesScript(5, 8, 1)));

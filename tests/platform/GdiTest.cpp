@@ -1,5 +1,6 @@
 #include "platform/Gdi.h"
 #include "tests/support/TempDir.h"
+#include "toolkit/gt/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -614,7 +615,7 @@ TEST(Gdi, PngFilesDamagedAreRefusedAndOtherKindsStillRead)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+#ifndef Q9_ADDRESS_SANITIZER
 // A file that says it is a PNG and is larger than memory (a sparse file of 1 TiB) is refused as
 // a picture, not read until the program runs out. The sanitizer's allocator aborts on such a
 // request instead of failing it, so the case is left out under it.

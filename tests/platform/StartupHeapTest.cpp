@@ -1,4 +1,5 @@
 #include "platform/StartupHeap.h"
+#include "toolkit/gt/AddressSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define Q9_HEAP_IS_THE_SANITIZERS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define Q9_HEAP_IS_THE_SANITIZERS 1
-#endif
-#endif
 
 // The sanitizer's allocator keeps a heap of its own: there is nothing to measure under it.
-#ifndef Q9_HEAP_IS_THE_SANITIZERS
+#ifndef Q9_ADDRESS_SANITIZER
 namespace
 {
 #ifndef MADV_POPULATE_WRITE
@@ -63,7 +57,7 @@ long FaultsToFill(size_t bytes)
 // counted are those of the blocks written.
 TEST(StartupHeap, WhatTheStartAllocatesNextNeedsNoFaultOfItsOwn)
 {
-#ifdef Q9_HEAP_IS_THE_SANITIZERS
+#ifdef Q9_ADDRESS_SANITIZER
     GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
 #else
     if (!SystemFillsPagesInBulk())

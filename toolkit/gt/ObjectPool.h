@@ -4,6 +4,8 @@
 // instructions, where the general allocator takes several times as long per object. Blocks are
 // taken from the system a page group at a time and kept for the objects that come next; they
 // are given back when the pool goes. Not for use from more than one thread.
+#include "toolkit/gt/AddressSanitizer.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -15,14 +17,8 @@ class CObjectPool
 public:
     // False under AddressSanitizer: every object then gets memory of its own, so a use after
     // free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef Q9_ADDRESS_SANITIZER
     static constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    static constexpr bool kPooled = false;
-#else
-    static constexpr bool kPooled = true;
-#endif
 #else
     static constexpr bool kPooled = true;
 #endif
