@@ -3,6 +3,7 @@
 #include "editor/EditorNames.h"
 #include "editor/EditorResources.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "platform/WinApp.h"
 
 
@@ -83,7 +84,11 @@ void CSplash::Refresh()
     if (!m_window)
         return;
     m_window->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_window->PaintNow();
+    // No event pass runs while the start reads the script, and a window the window system has not
+    // shown yet takes no paint: its exposure, if it has come since, is handled here, and with it
+    // the paint it asks for. What is still invalid after that is painted now.
+    PumpWindowSystemEvents();
+    m_window->UpdateWindow();
 }
 
 void CSplash::Close()

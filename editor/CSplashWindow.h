@@ -36,7 +36,8 @@ public:
     // Shows the picture of the bitmap resource (a missing picture shows nothing) and starts the
     // minimum display time.
     void Show(UINT bitmapId, UINT iconId, uint32_t minimumMs);
-    // Brings the window to the top and paints it.
+    // Brings the window to the top and paints what the window system has exposed or is still
+    // invalid.
     void Refresh();
     // Waits out the rest of the minimum time, then destroys the window; harmless when closed.
     void Close();

@@ -34,19 +34,29 @@ struct CPostedMessage
     LPARAM lParam;
 };
 
+// What a pump does with timer ticks that fall due during its pass.
+enum class ETicks
+{
+    kDeliver,
+    kDrop,   // not delivered: the timer's next tick is one interval from now
+    kHold,   // left due, for the next pump that delivers them
+};
+
 // Which posted messages and ticks the running pump lets through.
 struct CPumpFilter
 {
     UINT first;
     UINT last;
-    bool timers;   // deliver due ticks; when false they are dropped
-    bool quit;     // WM_QUIT may end the main loop
+    ETicks ticks;
+    bool quit;   // WM_QUIT may end the main loop
 };
 
-constexpr CPumpFilter kMainLoop{0, std::numeric_limits<UINT>::max(), true, true};
-constexpr CPumpFilter kEverythingButQuit{0, std::numeric_limits<UINT>::max(), true, false};
-constexpr CPumpFilter kBelowUser{0, WM_USER - 1, true, false};
-constexpr CPumpFilter kRequestWait{WM_USER, WM_USER + 255, false, false};
+constexpr CPumpFilter kMainLoop{0, std::numeric_limits<UINT>::max(), ETicks::kDeliver, true};
+constexpr CPumpFilter kEverythingButQuit{0, std::numeric_limits<UINT>::max(), ETicks::kDeliver, false};
+constexpr CPumpFilter kBelowUser{0, WM_USER - 1, ETicks::kDeliver, false};
+constexpr CPumpFilter kRequestWait{WM_USER, WM_USER + 255, ETicks::kDrop, false};
+// No posted message at all: the range is empty.
+constexpr CPumpFilter kWindowSystemOnly{1, 0, ETicks::kHold, false};
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x51);
 
@@ -404,6 +414,11 @@ bool PumpRequestWaitMessages()
     return RunPump(kRequestWait, QEventLoop::ExcludeUserInputEvents);
 }
 
+void PumpWindowSystemEvents()
+{
+    RunPump(kWindowSystemOnly, QEventLoop::ExcludeUserInputEvents);
+}
+
 void WaitForRequestMessages(DWORD milliseconds)
 {
     constexpr DWORD kLongestPause = 100;
@@ -460,6 +475,12 @@ int FireDueTimers()
 {
     if (g_timers.empty())
         return 0;
+    if (g_filter.ticks == ETicks::kHold)
+    {
+        // Looked at again soon, under whichever pump runs then.
+        ScheduleTimerCheck();
+        return 0;
+    }
     const DWORD now = GetTickCount();
     // Every pump pass asks: when nothing is due, the table is not copied.
     if (std::none_of(g_timers.begin(), g_timers.end(), [now](const CTimer& t) { return TickReached(now, t.due); }))
@@ -480,7 +501,7 @@ int FireDueTimers()
         if (it == g_timers.end())
             continue;
         it->due = now + it->interval;
-        if (!g_filter.timers)
+        if (g_filter.ticks == ETicks::kDrop)
             continue;
         if (CWnd* window = PlatformDetail::LookupWindow(due.window))
         {

@@ -2,7 +2,8 @@
 // Window messages with their Windows meaning: one process-wide queue of posted messages, kept in
 // arrival order and safe to post to from any thread; synchronous sends on the GUI thread; timers
 // that tick like WM_TIMER (a due tick is delivered once, never queued up); and the three message
-// pumps the system runs (the main loop in CWinApp, the progress window's and a request's wait here).
+// pumps the system runs (the main loop in CWinApp, the progress window's and a request's wait here),
+// and a pass over the window system's events alone.
 #include "platform/Win32Types.h"
 
 #include <functional>
@@ -74,6 +75,13 @@ bool PumpMessagesBelowUser();
 // Pump 3, a request's wait: one pass that handles paint and posted messages WM_USER..WM_USER+255
 // only. User input stays queued; timer ticks that fall due meanwhile are dropped, not delayed.
 bool PumpRequestWaitMessages();
+
+// One non-blocking pass over what the window system has sent (a window's exposure, moves, the
+// paints they bring) and nothing of the program's own: posted messages, timer ticks and user
+// input all stay queued for the next pump. For a window that must draw before the main loop
+// runs, such as a start-up splash: an X server shows a new window only a round trip later, and
+// paints before that go nowhere.
+void PumpWindowSystemEvents();
 
 // A request's wait before a pass of its pump: returns at once when a message that pump delivers is
 // queued, else sleeps until one is posted or `milliseconds` pass (100 ms at most, so the windows'

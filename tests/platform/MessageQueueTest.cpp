@@ -1,3 +1,4 @@
+#include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd.h"
@@ -182,6 +183,41 @@ TEST_F(MessageQueue, TicksDueDuringARequestWaitAreDroppedNotDelayed)
     clock.Advance(50);
     PumpMessagesBelowUser();
     EXPECT_EQ(window.received, (Received{{WM_TIMER, 7}, {WM_TIMER, 7}}));
+}
+
+TEST_F(MessageQueue, AWindowSystemPassPaintsButLeavesMessagesAndTicksForTheNextPump)
+{
+    class CPaintingWindow : public CWnd
+    {
+    public:
+        int paints = 0;
+
+    protected:
+        void OnPaint() override
+        {
+            CPaintDC dc(this);
+            ++paints;
+        }
+    };
+    CPaintingWindow shown;
+    ASSERT_TRUE(shown.CreateEx(0, "shown", WS_VISIBLE, RECT{0, 0, 40, 40}, nullptr));
+    Drain();
+    window.SetTimer(3, 50);
+    window.PostMessage(WM_USER + 1, 1);
+    window.PostMessage(WM_COMMAND, 2);
+    clock.Advance(60);
+    shown.Invalidate();
+
+    const int paintsBefore = shown.paints;
+    PumpWindowSystemEvents();
+    EXPECT_EQ(shown.paints, paintsBefore + 1);
+    EXPECT_TRUE(window.received.empty());
+    EXPECT_EQ(GetQueuedMessageCount(), 2u);
+
+    // The tick that fell due during the pass is delivered late, not dropped.
+    Drain();
+    EXPECT_EQ(window.received, (Received{{WM_USER + 1, 1}, {WM_COMMAND, 2}, {WM_TIMER, 3}}));
+    window.KillTimer(3);
 }
 
 TEST_F(MessageQueue, ATimerHandlerMayKillItsOwnAndAnotherTimer)
