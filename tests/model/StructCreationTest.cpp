@@ -517,7 +517,6 @@ TEST_F(StructCreationTest, AModelHoldingTooManyBytesIsRefusedBeforeTheyAreAlloca
     EXPECT_EQ(leaf->GetData()->size(), 0x100000u);
 }
 
-
 #ifndef Q9_ADDRESS_SANITIZER
 namespace
 {

@@ -12,7 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-
 // The sanitizer's allocator keeps a heap of its own: there is nothing to measure under it.
 #ifndef Q9_ADDRESS_SANITIZER
 namespace
