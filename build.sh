@@ -26,6 +26,7 @@ packages=(
     midicsv fonts-dejavu-core xvfb xauth
     fonts-ipafont-gothic poppler-utils xdg-utils
     openbox xdotool x11-utils x11-apps netpbm valgrind strace
+    lld
 )
 
 install_missing() {

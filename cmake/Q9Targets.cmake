@@ -30,6 +30,34 @@ if(Q9_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A requested block sleeps through the instrument's answer, and wakes to code gone cold in the
+# processor; spread over the program, that code costs the wake-up a miss per page it touches. The
+# linker lays the functions it runs through side by side (cmake/hot-path.order, made by
+# benchmarks/hot_path_order.py). Needs lld; the sanitizer and fuzz builds keep the default layout.
+option(Q9_HOT_PATH_ORDER "Lay out the functions a requested block runs through together (needs ld.lld)" ON)
+set(Q9_HOT_PATH_ORDER_FILE ${CMAKE_CURRENT_LIST_DIR}/hot-path.order)
+set(Q9_HOT_PATH_ORDERED OFF)
+if(Q9_HOT_PATH_ORDER AND NOT Q9_SANITIZE AND NOT Q9_TSAN AND NOT Q9_FUZZ)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX "-fuse-ld=lld" Q9_HAVE_LLD)
+    if(Q9_HAVE_LLD)
+        set(Q9_HOT_PATH_ORDERED ON)
+        add_compile_options(-ffunction-sections)
+        # A name the list has and the program lacks (a test's, or one since renamed) is passed over.
+        add_link_options(-fuse-ld=lld "LINKER:--symbol-ordering-file=${Q9_HOT_PATH_ORDER_FILE}"
+                         "LINKER:--no-warn-symbol-ordering")
+    else()
+        message(STATUS "ld.lld not found: the functions of a requested block keep the default layout")
+    endif()
+endif()
+
+# q9_order_hot_path(target): links the target again when the list of the hot path changes.
+function(q9_order_hot_path target)
+    if(Q9_HOT_PATH_ORDERED)
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${Q9_HOT_PATH_ORDER_FILE})
+    endif()
+endfunction()
+
 function(q9_set_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
@@ -75,6 +103,7 @@ function(q9_add_benchmark name)
     add_executable(${name} ${ARG_SOURCES})
     q9_set_warnings(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    q9_order_hot_path(${name})
 endfunction()
 
 # q9_install_program(target): installs a program into Q9_PROGRAM_INSTALL_DIR, where its script
