@@ -44,8 +44,9 @@ if(Q9_HOT_PATH_ORDER AND NOT Q9_SANITIZE AND NOT Q9_TSAN AND NOT Q9_FUZZ)
         set(Q9_HOT_PATH_ORDERED ON)
         add_compile_options(-ffunction-sections)
         # A name the list has and the program lacks (a test's, or one since renamed) is passed over.
+        # Cold, start-up and exit code keep their own places, as the default linker keeps them.
         add_link_options(-fuse-ld=lld "LINKER:--symbol-ordering-file=${Q9_HOT_PATH_ORDER_FILE}"
-                         "LINKER:--no-warn-symbol-ordering")
+                         "LINKER:--no-warn-symbol-ordering" "LINKER:-z,keep-text-section-prefix")
     else()
         message(STATUS "ld.lld not found: the functions of a requested block keep the default layout")
     endif()
