@@ -10,6 +10,9 @@
 #include "toolkit/gt/Timeout.h"
 #include "toolkit/ul/Cursor.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace
 {
 CVeyMidiRequester::FShowMessage& Shower()
@@ -66,8 +69,11 @@ bool CVeyMidiRequester::Wait(EState waiting, EState done, bool (CVeyMidiRequeste
     }
     {
         // A silent instrument keeps the user waiting through every attempt: the wait shows, and
-        // is gone before the failure is told.
-        UL::CWaitCursor wait;
+        // is gone before the failure is told. An answer that comes at once, as almost every
+        // block's does, leaves the cursor alone: a read of a hundred blocks does not switch it a
+        // hundred times.
+        std::optional<UL::CWaitCursor> wait;
+        const DWORD showWaitAt = GetTickCount() + kShowWaitAfter;
         GT::CTimeout timeout;
         timeout.SetDuration(static_cast<uint32_t>(m_timeout));
         for (int32_t attempt = 0; attempt < m_attempts; ++attempt)
@@ -78,9 +84,17 @@ bool CVeyMidiRequester::Wait(EState waiting, EState done, bool (CVeyMidiRequeste
             for (;;)
             {
                 const DWORD before = GetTickCount();
-                const int32_t left = timeout.RemainingAt(before);
+                int32_t left = timeout.RemainingAt(before);
                 if (left < 1)
                     break;
+                if (!wait)
+                {
+                    const int32_t untilShown = static_cast<int32_t>(showWaitAt - before);
+                    if (untilShown < 1)
+                        wait.emplace();
+                    else
+                        left = std::min(left, untilShown);
+                }
                 // The device sleeps until something arrives, up to the time left.
                 m_midiIn->PollDevice(static_cast<uint32_t>(left));
                 if (m_state == done)

@@ -35,6 +35,8 @@ public:
     static constexpr int32_t kDefaultTimeout = 3000;
     static constexpr int32_t kDefaultAttempts = 2;
     static constexpr int32_t kFailureMessage = 2;   // "Unable to read/write data. ..."
+    // How long an answer may take before the wait cursor shows.
+    static constexpr int32_t kShowWaitAfter = 100;
 
     CVeyMidiRequester() = default;
     ~CVeyMidiRequester() override = default;

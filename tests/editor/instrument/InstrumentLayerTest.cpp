@@ -400,6 +400,43 @@ TEST_F(InstrumentLayerTest, ASilentInstrumentShowsTheWaitUntilTheFailureIsTold)
     CVeyMidiRequester::SetMessageShower([this](int32_t id) { m_shown.push_back(id); });
 }
 
+// A READ whose answers come promptly leaves the cursor alone, block after block; an answer that
+// is late shows the wait until it comes.
+TEST_F(InstrumentLayerTest, TheWaitShowsOnlyWhileAnAnswerIsLate)
+{
+    const struct
+    {
+        DWORD replyDelay;
+        bool waitShows;
+    } cases[] = {{30, false}, {400, true}};
+    // The cursor every 10 ms of one read; a look left over from an earlier read does nothing.
+    int reading = -1;
+    std::vector<int> seen;
+    std::function<void(int)> look = [&](int read) {
+        if (read != reading)
+            return;
+        seen.push_back(GetProgramCursor());
+        m_clock.After(10, [&look, read] { look(read); });
+    };
+    for (int read = 0; read < 2; ++read)
+    {
+        const auto& c = cases[read];
+        SCOPED_TRACE(c.replyDelay);
+        m_instrument.SetReplyDelay(c.replyDelay);
+        reading = read;
+        seen.clear();
+        const DWORD start = m_clock.GetTickCount();
+        m_clock.After(5, [&look, read] { look(read); });
+        EXPECT_TRUE(m_accessor.ReadAll());
+        reading = -1;
+        ASSERT_GT(m_clock.GetTickCount() - start, 10 * c.replyDelay) << "several blocks were read";
+        EXPECT_EQ(seen.front(), -1) << "the first 5 ms of a wait show nothing";
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), IDC_WAIT) > 0, c.waitShows);
+        EXPECT_EQ(GetProgramCursor(), -1);
+        EXPECT_TRUE(m_shown.empty());
+    }
+}
+
 TEST_F(InstrumentLayerTest, WriteAllSendsSetupSystemAndPatchAsDataSets20MsApart)
 {
     CVeyBufferManager& buffers = CVeyBufferManager::GetInstance();
