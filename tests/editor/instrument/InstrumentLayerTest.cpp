@@ -409,7 +409,7 @@ TEST_F(InstrumentLayerTest, TheWaitShowsOnlyWhileAnAnswerIsLate)
         DWORD replyDelay;
         bool waitShows;
     } cases[] = {{30, false}, {400, true}};
-    // The cursor every 10 ms of one read; a look left over from an earlier read does nothing.
+    // The cursor every 10 ms of one read.
     int reading = -1;
     std::vector<int> seen;
     std::function<void(int)> look = [&](int read) {
@@ -429,7 +429,11 @@ TEST_F(InstrumentLayerTest, TheWaitShowsOnlyWhileAnAnswerIsLate)
         m_clock.After(5, [&look, read] { look(read); });
         EXPECT_TRUE(m_accessor.ReadAll());
         reading = -1;
-        ASSERT_GT(m_clock.GetTickCount() - start, 10 * c.replyDelay) << "several blocks were read";
+        const DWORD elapsed = m_clock.GetTickCount() - start;
+        // The last look is due within 10 ms: it runs now, while what it refers to lives, and
+        // schedules none.
+        m_clock.Advance(10);
+        ASSERT_GT(elapsed, 10 * c.replyDelay) << "several blocks were read";
         EXPECT_EQ(seen.front(), -1) << "the first 5 ms of a wait show nothing";
         EXPECT_EQ(std::count(seen.begin(), seen.end(), IDC_WAIT) > 0, c.waitShows);
         EXPECT_EQ(GetProgramCursor(), -1);
