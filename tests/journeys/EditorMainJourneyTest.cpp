@@ -173,7 +173,9 @@ protected:
                 break;
             const std::string before = held;
             m_desktop->Wheel(main, kLevelKnobX, kLevelKnobY + MenuBarHeight(main), 1);
-            CDesktop::WaitUntil([&] { return (held = Memory(kTemporaryLevel, 1)) != before; }, Bound() / 6);
+            // Long enough that a notch the busy program takes late is not taken for a lost one
+            // and turned again: under memcheck, with the machine loaded, that took over 30 s.
+            CDesktop::WaitUntil([&] { return (held = Memory(kTemporaryLevel, 1)) != before; }, Bound() / 2);
         }
         if (held == target)
             return ::testing::AssertionSuccess();
