@@ -399,6 +399,9 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     EnterInFileDialog("^Open", document, "7-open");
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Editor - " + document; }, Bound()))
         << m_desktop->Title(main);
+    // The opened patch goes to the instrument; it must be there before the knob turns, or a
+    // late arrival of the Open's own level would be taken for the notch's.
+    EXPECT_TRUE(Holds(kTemporaryLevel, "2B"));
     EXPECT_TRUE(TurnLevelUpTo(main, "2C"));
 
     // File > Export SMF...: a standard MIDI file that a reader of the format takes, with the
