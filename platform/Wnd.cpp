@@ -513,7 +513,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* windowName, DWORD style, const RE
     }
     else
     {
-        flags = Qt::Window;
+        // An owned window with a title bar stays above its owner, as on Windows: the window
+        // manager keeps a dialog over the window it is transient for, so clicking the owner
+        // cannot bury a modal dialog behind a window that no longer takes input.
+        flags = parentWidget && (style & WS_CAPTION) ? Qt::Dialog : Qt::Window;
         if (exStyle & WS_EX_TOOLWINDOW)
             flags = Qt::Tool;
         if (!(style & WS_CAPTION))
