@@ -47,14 +47,36 @@ void CVeyView::SetCapture(bool capture)
     CVeyViewPointers::GetInstance().capturing = capture ? this : nullptr;
 }
 
+namespace
+{
+// No screen comes near this many pixels. A view beyond it is a broken script: its window's picture
+// alone would take gigabytes, and its edges could not even be added up in 32 bits.
+constexpr int32_t kMostPixels = 8192;
+
+CVeyAttributeReader::FTake OnScreenPoint(GT::CPoint32& target, CVeyAttributeReader::FReport invalid)
+{
+    return [&target, invalid = std::move(invalid)](const std::string& value) {
+        GT::CPoint32 point;
+        const auto within = [](int32_t coordinate) { return coordinate >= -kMostPixels && coordinate <= kMostPixels; };
+        if (!GT::StringToPoint(value, &point) || !within(point.x) || !within(point.y))
+        {
+            invalid(value);
+            return false;
+        }
+        target = point;
+        return true;
+    };
+}
+}
+
 bool CVeyView::LoadAttributes(CAttributes& attributes)
 {
     GT::CPoint32 position;
     GT::CPoint32 size;
     CVeyAttributeReader reader;
     reader.EscapedText("name", m_name)
-        .Point("position", position, Detail("Position is invalid for view."))
-        .Point("size", size, Detail("Size is invalid for view."));
+        .Take("position", OnScreenPoint(position, Detail("Position is invalid for view.")))
+        .Take("size", OnScreenPoint(size, Detail("Size is invalid for view.")));
     if (!reader.Read(attributes))
         return false;
     m_rect.SetRect(position.x, position.y, position.x + size.x, position.y + size.y);

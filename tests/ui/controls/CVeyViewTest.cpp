@@ -54,6 +54,7 @@ TEST_F(Views, AttributesGiveTheRectangleRelativeToTheParent)
         {"position and size", {{"position", "10,20"}, {"size", "30,40"}}, CRect(110, 70, 140, 110)},
         {"blank after the comma", {{"position", "10, 20"}, {"size", "30,40"}}, CRect(110, 70, 140, 110)},
         {"size only", {{"size", "5,6"}}, CRect(100, 50, 105, 56)},
+        {"the largest size taken", {{"size", "8192,8192"}}, CRect(100, 50, 8292, 8242)},
     };
     for (const auto& c : cases)
     {
@@ -77,6 +78,11 @@ TEST_F(Views, BadAttributesFailWithTheirLines)
          "Position is invalid for view. : testControl : cutoff : 10 ,20\n"},
         {"size not a pair", {{"name", "cutoff"}, {"size", "30"}},
          "Size is invalid for view. : testControl : cutoff : 30\n"},
+        // Past any screen: a panel this size would ask gigabytes for its window's picture.
+        {"size wider than any screen", {{"name", "cutoff"}, {"size", "68400,40960"}},
+         "Size is invalid for view. : testControl : cutoff : 68400,40960\n"},
+        {"position far off any screen", {{"name", "cutoff"}, {"position", "10,-2147483000"}},
+         "Position is invalid for view. : testControl : cutoff : 10,-2147483000\n"},
     };
     for (const auto& c : cases)
     {
