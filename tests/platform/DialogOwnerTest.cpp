@@ -7,11 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace
 {
 constexpr UINT kTemplate = 9300;
+
+// Counts the times a window is brought to the top.
+struct CRaiseCounter : QObject
+{
+    int raised = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ZOrderChange)
+            ++raised;
+        return false;
+    }
+};
 
 class DialogOwner : public ::testing::Test
 {
@@ -72,4 +86,26 @@ TEST_F(DialogOwner, AModalDialogWhoseOwnerIsDestroyedEndsAsCancelled)
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(0, stillRunning);
     EXPECT_EQ(nullptr, dialog.GetSafeHwnd());
+}
+
+// A click on a window a modal one has disabled brings the enabled windows back above it, as on
+// Windows a disabled window never comes forward; a click on an enabled window raises nothing.
+TEST_F(DialogOwner, AClickOnADisabledWindowBringsTheEnabledOnesBackOnTop)
+{
+    CWnd modal;
+    ASSERT_TRUE(modal.CreateEx(0, "modal", WS_CAPTION | WS_VISIBLE, RECT{50, 50, 250, 150}, nullptr));
+    CRaiseCounter counter;
+    modal.GetImpl()->widget->installEventFilter(&counter);
+    const auto press = [](CWnd& window) {
+        QWidget* widget = window.GetImpl()->widget;
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    press(frame);
+    EXPECT_EQ(0, counter.raised);
+    frame.EnableWindow(FALSE);
+    press(frame);
+    EXPECT_EQ(1, counter.raised);
+    frame.EnableWindow(TRUE);
 }
