@@ -347,13 +347,21 @@ void CDialog::CenterWindow()
     QWidget* widget = GetImpl()->widget;
     if (!widget)
         return;
+    // A dialog owned by a view centres over the view's top-level window, as an owned window's
+    // owner on Windows is always a top-level one; that window's frame is in screen coordinates.
     QRect area;
-    if (m_parent && m_parent->GetImpl()->widget && m_parent->GetImpl()->widget->isVisible())
-        area = m_parent->GetImpl()->widget->frameGeometry();
+    QWidget* owner = m_parent ? m_parent->GetImpl()->widget.data() : nullptr;
+    if (owner && owner->isVisible())
+        area = owner->window()->frameGeometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         area = screen->availableGeometry();
-    if (area.isValid())
-        widget->move(area.center() - widget->rect().center());
+    if (!area.isValid())
+        return;
+    // Through SetWindowPos, so that on X11 the frame goes there once the window manager has
+    // framed the window, not back where the window was created.
+    const QRect outer = widget->frameGeometry();
+    const QPoint topLeft = area.center() - (outer.center() - outer.topLeft());
+    SetWindowPos(nullptr, topLeft.x(), topLeft.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 BOOL CDialog::OnInitDialog() { return TRUE; }
@@ -405,3 +413,12 @@ void CDialog::OnPaint()
 }
 
 void CDialog::OnClose() { OnCommand(IDCANCEL, BN_CLICKED); }
+
+void CDialog::OnDestroy()
+{
+    // Otherwise the loop would run on with no window to end it: an invisible program that never
+    // quits, as when the main window closes over an open confirmation.
+    if (m_loop)
+        m_loop->End(IDCANCEL);
+    CWnd::OnDestroy();
+}

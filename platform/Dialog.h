@@ -143,7 +143,7 @@ public:
     // Makes the shown dialog the active window now, with the focus on its first control that
     // takes it, as showing a dialog does on Windows.
     void ActivateDialog();
-    // Centres the dialog over its parent, or the screen without one.
+    // Centres the dialog over its parent's top-level window, or the screen without one.
     void CenterWindow();
     UINT GetTemplateId() const { return m_templateId; }
 
@@ -157,6 +157,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaint() override;
     void OnClose() override;
+    // A modal dialog whose window goes from under it (its owner was destroyed) ends with IDCANCEL.
+    void OnDestroy() override;
 
 private:
     friend struct CDialogKeys;

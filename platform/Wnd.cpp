@@ -342,13 +342,33 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     painter.drawImage(client.topLeft(), opaque);
 }
 
+namespace
+{
+// On Windows a disabled window never comes forward, so a click on it leaves the modal window
+// that must be answered on top. An X11 window manager raises it all the same: the program's
+// enabled windows go back above it.
+void RaiseEnabledWindowsAbove(const QWidget* disabled)
+{
+    for (CWnd* window : CWnd::GetTopLevelWindows())
+    {
+        QWidget* widget = window->GetImpl()->widget;
+        if (widget && widget != disabled && widget->isVisible() && widget->isEnabled())
+            widget->raise();
+    }
+}
+}
+
 void CWndWidget::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (!m_owner)
         return;
     if (e->type() == QEvent::ActivationChange && isWindow())
+    {
         CWndDispatch::Activate(m_owner, isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, isMinimized());
+        if (isActiveWindow() && !isEnabled())
+            RaiseEnabledWindowsAbove(this);
+    }
     else if (e->type() == QEvent::EnabledChange)
         CWndDispatch::Enable(m_owner, isEnabled());
     else if (e->type() == QEvent::WindowStateChange && isWindow() && !m_owner->GetImpl()->changingFrame)
@@ -440,6 +460,9 @@ void CWndWidget::dropEvent(QDropEvent* e)
 
 bool CWndWidget::event(QEvent* e)
 {
+    // A disabled window's children leave the press to it, and Qt drops it after this.
+    if (e->type() == QEvent::MouseButtonPress && isWindow() && !isEnabled())
+        RaiseEnabledWindowsAbove(this);
     // Keys a window handles are not taken by menu shortcuts first.
     if (e->type() == QEvent::ShortcutOverride && m_owner)
     {
@@ -513,7 +536,10 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* windowName, DWORD style, const RE
     }
     else
     {
-        flags = Qt::Window;
+        // An owned window with a title bar stays above its owner, as on Windows: the window
+        // manager keeps a dialog over the window it is transient for, so clicking the owner
+        // cannot bury a modal dialog behind a window that no longer takes input.
+        flags = parentWidget && (style & WS_CAPTION) ? Qt::Dialog : Qt::Window;
         if (exStyle & WS_EX_TOOLWINDOW)
             flags = Qt::Tool;
         if (!(style & WS_CAPTION))
