@@ -220,11 +220,20 @@ CWindowFrame CDesktop::Frame(const std::string& window) const
 void CDesktop::Activate(const std::string& window) const
 {
     // A click on the title bar, as a person brings a window forward; the window manager keeps it.
-    const CWindowFrame frame = Frame(window);
-    if (frame.top > 0)
-        Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + frame.width / 2),
-             std::to_string(frame.y - frame.top / 2), "click", "1"});
-    WaitUntil([&] { return Run({"xdotool", "getactivewindow"}).find(window) != std::string::npos; }, 5000);
+    // A program slowed down (under valgrind, on a loaded machine) may take its time to take the
+    // focus: the title is clicked again, as a person would, until the bound. Typing before the
+    // window is active would send the keys elsewhere.
+    const auto isActive = [&] { return Run({"xdotool", "getactivewindow"}).find(window) != std::string::npos; };
+    constexpr int kClickAgainMs = 5000;
+    for (int waited = 0; waited < kBoundMs; waited += kClickAgainMs)
+    {
+        const CWindowFrame frame = Frame(window);
+        if (frame.top > 0)
+            Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + frame.width / 2),
+                 std::to_string(frame.y - frame.top / 2), "click", "1"});
+        if (WaitUntil(isActive, kClickAgainMs))
+            return;
+    }
 }
 
 void CDesktop::Click(const std::string& window, int x, int y, int count) const
