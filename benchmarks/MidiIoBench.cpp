@@ -526,7 +526,7 @@ private:
 // One requested block of 64 bytes, answered after the 25 ms a 78-byte data set takes on the wire,
 // on the machine's own clock: the program's processor time per block (waiting included) beside
 // the yardstick above, one round of it before each block (ratio_*), and against the 50 us it may
-// cost (limit_ratio_*); and the elapsed time against the answer's own delay plus the output's
+// cost (of_limit_*); and the elapsed time against the answer's own delay plus the output's
 // send time (the wait must not add to the wire's timing). cpu_us is the whole process;
 // program_us leaves out the wire thread's own waiting and waking and the instrument's handling of
 // the request (wire_us), which stand for the instrument and the cable, and keeps the driver's
@@ -614,14 +614,14 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
     ReportMinAndMedian(state, "yardstick_us", yardstick);
     // The bound is the program's: the wire's own thread stands for the cable and the instrument.
     // ratio_* pairs each block with the yardstick's round just before it (bound 1.2), and
-    // share_under_bound is the share of those pairs under it; limit_ratio_* is the program's time
+    // share_under_bound is the share of those pairs under it; of_limit_* is the program's time
     // against the 50 us it may cost.
     ratios.Report(state, kYardstickBound);
     state.counters["share_under_bound"] = static_cast<double>(pairsUnderBound) / static_cast<double>(processor.size());
     std::sort(program.begin(), program.end());
     state.counters["bound_us"] = kBoundMicroseconds;
-    state.counters["limit_ratio_min"] = program.front() / kBoundMicroseconds;
-    state.counters["limit_ratio_median"] = program[program.size() / 2] / kBoundMicroseconds;
+    state.counters["of_limit_min"] = program.front() / kBoundMicroseconds;
+    state.counters["of_limit_median"] = program[program.size() / 2] / kBoundMicroseconds;
     state.counters["wall_ms_per_block"] = elapsed / static_cast<double>(processor.size()) * 1e3;
     state.counters["answer_delay_ms"] = kAnswerDelay;
 }
