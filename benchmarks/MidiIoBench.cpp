@@ -110,7 +110,10 @@ public:
 // The program's side of one instrument connection, built once per benchmark.
 struct CRig
 {
-    // Carries the instrument's handling of what the program sent to a thread of its own.
+    // Carries the instrument's handling of what the program sent to a thread of its own. It
+    // stands for a driver's send, which copies the bytes into a ring its own thread reads and
+    // allocates nothing: the message in flight waits in a slot kept for it, and the handling
+    // handed over only refers to the slot.
     using FCable = std::function<void(std::function<void()> handling)>;
 
     // Without a cable the instrument handles what the program sends at once, on the sending
@@ -126,8 +129,20 @@ struct CRig
             application = std::make_unique<CGuiBootstrap>(argc, argv);
         if (cable)
         {
+            m_inFlight.reserve(256);
             backend.AddOutput("Talvarix", [this, cable](const std::vector<BYTE>& bytes) {
-                cable([this, bytes] { instrument.Receive(bytes); });
+                // A second message sent before the instrument took the first (never the case
+                // while a request waits for its answer) travels with its own copy.
+                if (m_inFlightTaken.exchange(true))
+                {
+                    cable([this, bytes] { instrument.Receive(bytes); });
+                    return;
+                }
+                m_inFlight.assign(bytes.begin(), bytes.end());
+                cable([this] {
+                    instrument.Receive(m_inFlight);
+                    m_inFlightTaken = false;
+                });
             });
             backend.AddInput("Talvarix");
             instrument.SetTransport([this](const std::vector<BYTE>& bytes) { backend.Send("Talvarix", bytes); });
@@ -173,6 +188,10 @@ struct CRig
     CVeyMidiIn* in = nullptr;
     CVeyMidiOut* out = nullptr;
     bool ok = false;
+
+private:
+    std::vector<BYTE> m_inFlight;
+    std::atomic<bool> m_inFlightTaken{false};
 };
 
 // Received data sets of 64 data bytes, in bursts of 1 to 30 (below the 32 buffers the input keeps
@@ -541,12 +560,35 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
     // the answer's delay after the request left the program, so the hop adds nothing to the wire.
     CRealTimeWire wire;
     std::chrono::steady_clock::time_point requestSent{};   // the wire's thread only
-    CRig rig([&wire, &requestSent](std::function<void()> handling) {
+    // The request on its way, kept where the wire's thread finds it, as the rig keeps its bytes;
+    // handed over under the wire's lock.
+    struct CInFlight
+    {
+        std::chrono::steady_clock::time_point sent;
+        std::function<void()> handling;
+        std::atomic<bool> taken{false};
+    } inFlight;
+    CRig rig([&wire, &requestSent, &inFlight](std::function<void()> handling) {
         const auto sent = std::chrono::steady_clock::now();
+        if (inFlight.taken.exchange(true))
+        {
+            wire.After(
+                0,
+                [&requestSent, sent, handling = std::move(handling)] {
+                    requestSent = sent;
+                    handling();
+                },
+                CRealTimeWire::EWork::kInstrument);
+            return;
+        }
+        inFlight.sent = sent;
+        inFlight.handling = std::move(handling);
         wire.After(
             0,
-            [&requestSent, sent, handling = std::move(handling)] {
-                requestSent = sent;
+            [&requestSent, &inFlight] {
+                requestSent = inFlight.sent;
+                std::function<void()> handling = std::move(inFlight.handling);
+                inFlight.taken = false;
                 handling();
             },
             CRealTimeWire::EWork::kInstrument);
