@@ -8,6 +8,8 @@
 #   ./build.sh fuzz [SECONDS]
 #                     build the fuzz targets and run each for SECONDS (default 600): the longer run;
 #                     what they find is kept in build-fuzz/fuzz/corpus, crashes in build-fuzz/fuzz/artifacts
+#   ./build.sh bench  build and run the benchmarks that hold each program against a peer or
+#                     limit, one line per measure with its ratio and bound (benchmarks/ratio_table.sh)
 #   ./build.sh soak [EDITOR_ROUNDS [LIBRARIAN_ROUNDS [SEEDS]]]
 #                     long sessions of both programs against the simulated instrument in virtual time
 #                     (1000 and 100 rounds, 200 and 100 seeds of an unreliable instrument by default);
@@ -104,6 +106,11 @@ fuzz)
     install_missing
     build_and_run_fuzzers "${2:-600}"
     ;;
+bench)
+    install_missing
+    configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    exec "$top/benchmarks/ratio_table.sh" "$top/build/benchmarks"
+    ;;
 soak)
     install_missing
     BUILD_TARGET=q9_soak configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -113,7 +120,7 @@ soak)
     exit $status
     ;;
 *)
-    echo "usage: $0 run | librarian | test | fuzz [SECONDS] | soak [EDITOR_ROUNDS [LIBRARIAN_ROUNDS [SEEDS]]]" >&2
+    echo "usage: $0 run | librarian | test | fuzz [SECONDS] | bench | soak [EDITOR_ROUNDS [LIBRARIAN_ROUNDS [SEEDS]]]" >&2
     exit 2
     ;;
 esac

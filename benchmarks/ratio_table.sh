@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs every benchmark that holds a program against a peer or a limit in the same run and prints
+# one line per measure: the median of its paired rounds' ratios (ours over the peer's), the
+# smallest, and the bound the median must stay under, marked when it does not.
+#   benchmarks/ratio_table.sh [BENCHMARK_FOLDER]   (default: build/benchmarks)
+# The figures are processor time where the benchmark measures it, so a busy machine moves them
+# less than it moves elapsed time; they still move. Run it on a quiet machine, more than once.
+set -uo pipefail
+
+folder=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/benchmarks"}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# benchmark program, then its filter
+runs=(
+    bench_editor_start StartBeside
+    bench_librarian_start StartBeside
+    bench_midi_io 'ValueChange|WaitForRequested'
+    bench_model 'Against|ManyRoots'
+    bench_panel_repaint .
+    bench_script Against
+    bench_midi Against
+    bench_librarian Against
+)
+
+# The figure a line's bound applies to: the processor-time ratio of the start benchmarks, the
+# ratio of every other. A counter whose name merely ends the same way (of_limit_median) is not it.
+counter() { grep -oP "(?<![a-z_])$1=[0-9.e+-]+" <<<"$2" | head -1 | cut -d= -f2; }
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-72s %8s %8s %6s\n' measure median min bound
+over=0
+for ((i = 0; i < ${#runs[@]}; i += 2)); do
+    program="$folder/${runs[i]}"
+    if [ ! -x "$program" ]; then
+        echo "missing: $program (build the project first)" >&2
+        over=1
+        continue
+    fi
+    while IFS= read -r line; do
+        if [[ "$line" == *"ERROR OCCURRED"* ]]; then
+            echo "${line%% *}: ${line#*ERROR OCCURRED: }  failed"
+            over=1
+            continue
+        fi
+        bound=$(counter bound "$line")
+        [ -n "$bound" ] || continue
+        name=${line%% *}
+        name=${name%/iterations:*}
+        median=$(counter cpu_ratio_median "$line")
+        minimum=$(counter cpu_ratio_min "$line")
+        if [ -z "$median" ]; then
+            median=$(counter ratio_median "$line")
+            minimum=$(counter ratio_min "$line")
+        fi
+        mark=""
+        if [ -z "$median" ] || awk -v m="$median" -v b="$bound" 'BEGIN { exit !(m >= b) }'; then
+            mark="  over"
+            over=1
+        fi
+        printf '%-72s %8.3g %8.3g %6s%s\n' "$name" "${median:-0}" "${minimum:-0}" "$bound" "$mark"
+    done < <("$program" --benchmark_filter="${runs[i + 1]}" 2>/dev/null)
+done
+exit $over
