@@ -291,7 +291,12 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
         return false;
     // Fusion's entries are 22 pixels high in the desktop's font, its separators 2.
     Click(menu, 40, 11 + 22 * entry + 2 * separators);
-    return true;
+    // Until the menu has gone it holds the pointer: a click meant for the window (a slow program
+    // under valgrind closes its menu late) would only close the menu and be lost.
+    return WaitUntil([&] {
+        const std::vector<std::string> open = ProgramWindows(program);
+        return std::find(open.begin(), open.end(), menu) == open.end();
+    });
 }
 
 void CDesktop::Keys(const std::string& window, const std::string& keys) const

@@ -76,7 +76,8 @@ public:
     // A click with the left button at a point of the window's client area.
     void Click(const std::string& window, int x, int y, int count = 1) const;
     // Chooses a menu entry as a mouse does: a click on the bar's title at `titleX`, then on the
-    // entry, which is `entry` entries and `separators` separators below the menu's top.
+    // entry, which is `entry` entries and `separators` separators below the menu's top. True
+    // once the menu has closed.
     bool ChooseMenu(const std::string& window, int titleX, int entry, int separators,
                     const std::string& program) const;
     // Keys pressed in the window (xdotool key names, "ctrl+s", "Return").
