@@ -18,4 +18,4 @@ void BM_LibrarianStartBesideMinimalQtWindow(benchmark::State& state)
 }
 }
 
-BENCHMARK(BM_LibrarianStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LibrarianStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);

@@ -188,7 +188,7 @@ void SmfWriteAgainstWrite(benchmark::State& state)
         });
     state.counters["file_bytes"] = static_cast<double>(expected.size());
 }
-BENCHMARK(SmfWriteAgainstWrite)->Arg(10000)->Arg(100000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmfWriteAgainstWrite)->Arg(10000)->Arg(100000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Reading the file: the bytes from the disk and every data set through the reader, against
 // read(2) of the same bytes.
@@ -220,7 +220,7 @@ void SmfReadAgainstRead(benchmark::State& state)
         });
     state.counters["file_bytes"] = static_cast<double>(writer.GetImage().size());
 }
-BENCHMARK(SmfReadAgainstRead)->Arg(10000)->Arg(100000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(SmfReadAgainstRead)->Arg(10000)->Arg(100000)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A small script model with one input and one output; a device that only counts stands in for
 // the hardware, so the figures are the framework's own cost.

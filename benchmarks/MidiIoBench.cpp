@@ -377,7 +377,7 @@ void ValueChangeAgainstHandBuiltMessage(benchmark::State& state)
 {
     ValueChangeBesideHandBuiltMessage(state, false);
 }
-BENCHMARK(ValueChangeAgainstHandBuiltMessage)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ValueChangeAgainstHandBuiltMessage)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same with the output showing its last message in a text value after every flush, as the
 // editor's display of it does.
@@ -385,7 +385,7 @@ void ValueChangeShownAgainstHandBuiltMessage(benchmark::State& state)
 {
     ValueChangeBesideHandBuiltMessage(state, true);
 }
-BENCHMARK(ValueChangeShownAgainstHandBuiltMessage)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(ValueChangeShownAgainstHandBuiltMessage)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The wire's delay in real time: actions run on a thread of their own once their time has come,
 // as the instrument's answer arrives from the driver's thread after it has crossed the cable. The
@@ -667,7 +667,9 @@ void BM_WaitForRequestedBlock(benchmark::State& state)
     state.counters["wall_ms_per_block"] = elapsed / static_cast<double>(processor.size()) * 1e3;
     state.counters["answer_delay_ms"] = kAnswerDelay;
 }
-BENCHMARK(BM_WaitForRequestedBlock)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+// One pair's ratio spreads from under half to over twice the median as the machine's other work
+// comes and goes; 300 pairs (eight seconds each side) keep one run's median where the next run's is.
+BENCHMARK(BM_WaitForRequestedBlock)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // What the machine itself charges for a wait of the same length, as a yardstick for the figures
 // above: one thread sleeps on a condition variable until another, woken by its timer after 25 ms

@@ -4,7 +4,9 @@
 # smallest, and the bound the median must stay under, marked when it does not.
 #   benchmarks/ratio_table.sh [BENCHMARK_FOLDER]   (default: build/benchmarks)
 # The figures are processor time where the benchmark measures it, so a busy machine moves them
-# less than it moves elapsed time; they still move. Run it on a quiet machine, more than once.
+# less than it moves elapsed time; they still move. The benchmarks whose median moved most from one
+# run to the next take more rounds (60 starts of each program, 300 waits, 100 file writes), which
+# costs about a minute in all. Run it on a quiet machine, more than once.
 set -uo pipefail
 
 folder=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/benchmarks"}
