@@ -5,8 +5,8 @@
 #   benchmarks/ratio_table.sh [BENCHMARK_FOLDER]   (default: build/benchmarks)
 # The figures are processor time where the benchmark measures it, so a busy machine moves them
 # less than it moves elapsed time; they still move. The benchmarks whose median moved most from one
-# run to the next take more rounds (60 starts of each program, 300 waits, 100 file writes), which
-# costs about a minute in all. Run it on a quiet machine, more than once.
+# run to the next take more rounds, which costs about a minute in all. Run it on a quiet machine,
+# more than once.
 set -uo pipefail
 
 folder=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/benchmarks"}
@@ -38,6 +38,13 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
         over=1
         continue
     fi
+    # Read in full first: a program that stops part-way leaves lines out, and its status says so.
+    lines=$("$program" --benchmark_filter="${runs[i + 1]}" 2>/dev/null)
+    status=$?
+    if [ $status -ne 0 ]; then
+        echo "${runs[i]}: ended with status $status  failed"
+        over=1
+    fi
     while IFS= read -r line; do
         if [[ "$line" == *"ERROR OCCURRED"* ]]; then
             echo "${line%% *}: ${line#*ERROR OCCURRED: }  failed"
@@ -60,6 +67,6 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
             over=1
         fi
         printf '%-72s %8.3g %8.3g %6s%s\n' "$name" "${median:-0}" "${minimum:-0}" "$bound" "$mark"
-    done < <("$program" --benchmark_filter="${runs[i + 1]}" 2>/dev/null)
+    done <<<"$lines"
 done
 exit $over
