@@ -19,6 +19,12 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# One compiler cache for every clone of the project: paths below the source root are hashed as
+# relative ones and the build folder is left out, so a fresh clone in another folder hits the
+# objects an earlier build made.
+export CCACHE_BASEDIR="$top"
+export CCACHE_NOHASHDIR=1
+
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libpng-dev libfontconfig-dev qt6-translations-l10n
