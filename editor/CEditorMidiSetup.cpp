@@ -56,6 +56,8 @@ CMidiSetupDialogSettings EditorMidiSetup::Layout()
     settings.inputRows = {{kInput, kDeviceId, 16, 31}, {kThruInput, kDeviceId, 16, 31}};
     settings.outputRows = {{kOutput, kDeviceId, 16, 31}, {kThruOutput, kDeviceId, 16, 31}};
     settings.localOnId = kLocalOn;
+    if (LoadResourceString(IDS_LANGUAGE) != "English")
+        settings.noDeviceCaption = "(なし)";
     return settings;
 }
 

@@ -28,6 +28,12 @@
 #include <vector>
 
 const char* const kDefaultFontFace = "DejaVu Sans";
+const char* const kJapaneseFontFace = "IPAPGothic";
+
+QStringList PlatformDetail::FontFamiliesFor(const QString& face)
+{
+    return {face, QString::fromLatin1(kJapaneseFontFace)};
+}
 
 void PlatformDetail::ChooseImageReaderByContent(QImageReader& reader)
 {
@@ -287,8 +293,10 @@ QFont QFontFromLogFont(const LOGFONT& log)
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, log.lfFaceName, LF_FACESIZE);
     const std::string name(face);
-    QFont font(name.empty() || name == "DEFAULT_GUI_FONT" || name == "MS Shell Dlg" ? QString::fromLatin1(kDefaultFontFace)
-                                                                                     : PlatformDetail::TextFromBytes(name));
+    QFont font;
+    font.setFamilies(PlatformDetail::FontFamiliesFor(name.empty() || name == "DEFAULT_GUI_FONT" || name == "MS Shell Dlg"
+                                                         ? QString::fromLatin1(kDefaultFontFace)
+                                                         : PlatformDetail::TextFromBytes(name)));
     // A negative height is the character height; a positive one the cell height, which for the
     // fallback face is about 1.16 times the character height.
     int pixels = log.lfHeight < 0 ? -log.lfHeight : static_cast<int>(std::lround(log.lfHeight / 1.164));

@@ -106,6 +106,9 @@ struct TEXTMETRIC
 
 // The face every font falls back to, so that text looks the same on every machine.
 extern const char* const kDefaultFontFace;
+// The face Japanese text falls back to: a proportional one. Left to fontconfig, a Japanese locale
+// gets whichever face claims the language first, on Debian a fixed-pitch one.
+extern const char* const kJapaneseFontFace;
 
 class CGdiObject
 {

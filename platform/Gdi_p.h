@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRegion>
+#include <QStringList>
 
 class QImageReader;
 
@@ -83,4 +84,7 @@ namespace PlatformDetail
 // the file's first bytes, the reader loads no plugin. Other files are left to Qt to recognise by
 // their contents.
 void ChooseImageReaderByContent(QImageReader& reader);
+// The families a font of the face asks for: the face, then the Japanese face for the glyphs it
+// lacks.
+QStringList FontFamiliesFor(const QString& face);
 }

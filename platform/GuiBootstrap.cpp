@@ -129,6 +129,11 @@ CGuiBootstrap::CGuiBootstrap(int& argc, char** argv) : d(std::make_unique<Impl>(
     {
         d->application = std::make_unique<QApplication>(argc, argv);
         QApplication::setStyle(new CApplicationStyle(QApplication::style()));
+        // Menus, title bars and standard widgets in the face the dialogs use. The desktop's
+        // generic sans-serif face would follow the locale: for Japanese a fixed-pitch one.
+        QFont font = QApplication::font();
+        font.setFamilies(PlatformDetail::FontFamiliesFor(QString::fromLatin1(kDefaultFontFace)));
+        QApplication::setFont(font);
     }
     // QApplication sets the locale from the environment; numbers go back to the C rules.
     UseCNumericLocale();

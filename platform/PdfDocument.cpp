@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -87,6 +88,87 @@ void SetHeadingLooks(QTextDocument& document)
         cursor.setBlockFormat(format);
     }
 }
+
+// The page a rectangle of the laid-out document begins on.
+int PageOf(const QRectF& rect, double pageHeight) { return static_cast<int>(rect.top() / pageHeight); }
+
+// The page a block's first line is on: a line that does not fit moves to the next page, while the
+// block's rectangle still begins where the block did.
+int PageOfFirstLine(QAbstractTextDocumentLayout& layout, const QTextBlock& block, double pageHeight)
+{
+    const QRectF rect = layout.blockBoundingRect(block);
+    const QTextLayout* lines = block.layout();
+    const double top = lines && lines->lineCount() > 0 ? rect.top() + lines->lineAt(0).y() : rect.top();
+    return static_cast<int>(top / pageHeight);
+}
+
+// Starts a page at the run of headings that ends with `heading` ("3." over "3.1" go together).
+void BreakBeforeHeadingRun(QTextDocument& document, const QTextBlock& heading)
+{
+    QTextBlock first = heading;
+    while (first.previous().isValid() && first.previous().blockFormat().headingLevel() != 0)
+        first = first.previous();
+    QTextCursor cursor(&document);
+    for (QTextBlock block = first; block.isValid() && block != heading.next(); block = block.next())
+    {
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(block == first ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+// Keeps a heading on the page of the text below it, and a table that fits on a page whole (no row
+// left alone on a page) together with the headings above it, by starting them on the next page.
+// Each move may strand another heading, so the layout is looked at again until nothing moves.
+void KeepTogether(QTextDocument& document, double pageHeight)
+{
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    for (int round = 0; round < 200; ++round)
+    {
+        bool moved = false;
+        for (QTextFrame* frame : document.rootFrame()->childFrames())
+        {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            const QRectF rect = layout->frameBoundingRect(frame);
+            if (!table || rect.height() >= pageHeight || PageOf(rect, pageHeight) == static_cast<int>((rect.bottom() - 1) / pageHeight))
+                continue;
+            const QTextBlock above = document.findBlock(table->firstPosition() - 1);
+            if (above.isValid() && above.blockFormat().headingLevel() != 0)
+            {
+                if (above.blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
+                    continue;   // already at the top of a page
+                BreakBeforeHeadingRun(document, above);
+            }
+            else
+            {
+                if (table->format().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
+                    continue;
+                QTextTableFormat format = table->format();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                table->setFormat(format);
+            }
+            moved = true;
+            break;
+        }
+        if (moved)
+            continue;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        {
+            const QTextBlock next = block.next();
+            if (block.blockFormat().headingLevel() == 0 || !next.isValid() || next.blockFormat().headingLevel() != 0
+                || block.blockFormat().pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            if (PageOfFirstLine(*layout, block, pageHeight) >= PageOfFirstLine(*layout, next, pageHeight))
+                continue;
+            BreakBeforeHeadingRun(document, block);
+            moved = true;
+            break;
+        }
+        if (!moved)
+            return;
+    }
+}
 }
 
 std::string WriteMarkdownPdf(const CPdfDocumentJob& job, std::vector<std::string>* pictures)
@@ -149,6 +231,7 @@ std::string WriteMarkdownPdf(const CPdfDocumentJob& job, std::vector<std::string
         const double footer = kFooter / 25.4 * writer.logicalDpiY();
         const QSizeF body(writer.width(), writer.height() - footer);
         document.setPageSize(body);
+        KeepTogether(document, body.height());
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::LosslessImageRendering);
         QFont numberFont = font;

@@ -294,9 +294,10 @@ bool CApp::OpenImage()
     CDoc* document = image ? image->OpenDocumentFile(nullptr) : nullptr;
     if (!document)
         return false;
-    document->SetTitle("Main");
+    const std::string title = CLibrarianData::GetImageTitle();
+    document->SetTitle(title.c_str());
     if (document->GetFrame())
-        document->GetFrame()->SetTitle("Main");
+        document->GetFrame()->SetTitle(title.c_str());
     return true;
 }
 
@@ -482,6 +483,8 @@ void CApp::ShowMidiSetUp()
     const UINT deviceId = LibrarianIds::kMidiDeviceId;
     settings.inputRows = {{4101, deviceId, 16, 31}, {4111, deviceId, 16, 31}};
     settings.outputRows = {{4104, deviceId, 16, 31}, {4112, deviceId, 16, 31}};
+    if (!IsEnglish())
+        settings.noDeviceCaption = "(なし)";
     CMidiSetupDialog dialog(settings, m_pMainWnd);
     dialog.DoModal();
 }

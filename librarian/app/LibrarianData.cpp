@@ -106,6 +106,13 @@ void CLibrarianData::FillMessageTable()
 
 const std::string& CLibrarianData::GetMessage(int32_t id) { return GetMessageTable().Find(id); }
 
+std::string CLibrarianData::InMessageLanguage(const std::string& english, const std::string& japanese)
+{
+    return GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kJapaneseSet ? japanese : english;
+}
+
+std::string CLibrarianData::GetImageTitle() { return InMessageLanguage("Main", "メイン"); }
+
 void CLibrarianData::ShowMessage(int32_t id) { ShowText(GetMessage(id)); }
 
 void CLibrarianData::ShowText(const std::string& text) { AfxMessageBox(text.c_str(), MB_OK); }

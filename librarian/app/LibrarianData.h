@@ -54,6 +54,11 @@ public:
     static void FillMessageTable();
     // The selected set's text of a message.
     static const std::string& GetMessage(int32_t id);
+    // The English or the Japanese text, as the messages are selected: for the few texts outside
+    // the table (window titles, list headers, the framework's question before closing).
+    static std::string InMessageLanguage(const std::string& english, const std::string& japanese);
+    // The image's window title, "Main" in English.
+    static std::string GetImageTitle();
     // Shows a message of the table in a plain OK box.
     static void ShowMessage(int32_t id);
     // A plain OK box with any text.

@@ -53,6 +53,8 @@ const std::map<std::string, std::string>& JapaneseMenuTexts()
         {"Set Up &MIDI Devices...", "MIDI 機器の設定(&M)..."},
         {"Set Up &Font...", "フォントの設定(&F)..."},
         {"Set Up &Grid...", "グリッドの設定(&G)..."},
+        {"&Tool Bar", "ツール バー(&T)"},
+        {"&Status Bar", "ステータス バー(&S)"},
         {"&Window", "ウィンドウ(&W)"},
         {"Move to &Top\tCtrl+G", "先頭へ移動(&T)\tCtrl+G"},
         {"Window &List...", "ウィンドウの一覧(&L)..."},
@@ -424,11 +426,15 @@ void CFileFrame::OnClose()
 
 CImageFrame::CImageFrame() : CChildFrame(CDoc::kImageTemplateId) {}
 
+std::string CImageFrame::MakeTitle() const { return CLibrarianData::GetImageTitle(); }
+
 bool SaveModified(CDoc* document)
 {
     if (!document || !document->IsModified())
         return true;
-    switch (CLibrarianData::AskYesNoCancel("Save changes to " + document->GetTitle() + "?"))
+    const std::string& name = document->GetTitle();
+    switch (CLibrarianData::AskYesNoCancel(
+        CLibrarianData::InMessageLanguage("Save changes to " + name + "?", name + " への変更を保存しますか?")))
     {
     case 1: return document->DoSave(document->GetPathName().c_str()) != FALSE;
     case 0: return true;

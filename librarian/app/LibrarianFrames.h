@@ -98,7 +98,7 @@ class CImageFrame : public CChildFrame
 {
 public:
     CImageFrame();
-    std::string MakeTitle() const override { return "Main"; }
+    std::string MakeTitle() const override;
     // The image lives as long as the program.
     bool CanUserClose() const override { return false; }
 };

@@ -102,7 +102,7 @@ void CParameterListCtrl::InsertColumns()
         LVCOLUMNA column;
         const uint32_t align = columns[i].record.flags & GP::ELVC_ALIGN_MASK;
         column.fmt = align == 1 ? LVCFMT_RIGHT : align == 2 ? LVCFMT_CENTER : LVCFMT_LEFT;
-        column.text = columns[i].title;
+        column.text = CLibrarianData::InMessageLanguage(columns[i].title, columns[i].japaneseTitle);
         InsertColumn(static_cast<int>(i), column, columns[i].record);
     }
     // Until the user has set widths of their own, every column shows a whole name or a short memo.
@@ -442,8 +442,8 @@ const std::vector<CParameterListCtrl::SColumn>& CPatchListCtrl::GetColumns() con
         text.precision = -1;
         text.realFormatFlags = static_cast<uint32_t>(-1);
         return std::vector<SColumn>{
-            {"Number", 0, number},      {"PatchName    ", 5, text}, {"Memo1", 1, text},
-            {"Memo2", 2, text},         {"Memo3", 3, text},         {"Memo4", 4, text},
+            {"Number", "番号", 0, number},   {"PatchName    ", "パッチ名", 5, text}, {"Memo1", "メモ1", 1, text},
+            {"Memo2", "メモ2", 2, text},     {"Memo3", "メモ3", 3, text},           {"Memo4", "メモ4", 4, text},
         };
     }();
     return columns;

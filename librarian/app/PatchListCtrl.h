@@ -13,11 +13,12 @@
 class CParameterListCtrl : public GP::CEditListCtrl
 {
 public:
-    // A column: its header, what it shows (0 the number, 1 to 4 the memo texts, 5 the name; also
+    // A column: its header in English and in Japanese, what it shows (0 the number, 1 to 4 the memo texts, 5 the name; also
     // the sort key) and its editing record.
     struct SColumn
     {
         const char* title;
+        const char* japaneseTitle;
         int type;
         SELVColumn record;
     };

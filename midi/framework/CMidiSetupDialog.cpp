@@ -1,6 +1,7 @@
 #include "midi/framework/CMidiSetupDialog.h"
 
 #include "midi/framework/CVeyMidi.h"
+#include "midi/framework/CVeyMidiDeviceFactory.h"
 #include "midi/framework/CVeyMidiPortLists.h"
 #include "midi/framework/CVeyMidiSetup.h"
 #include "platform/Controls.h"
@@ -58,6 +59,25 @@ bool CMidiSetupDialog::ReadDeviceId(const CMidiSetupDialogSettings::CPortRow& ro
                                                       row.highestDeviceId, deviceId);
 }
 
+std::string CMidiSetupDialog::Shown(const std::string& name) const
+{
+    return name == kVeyMidiNoDevice ? m_settings.noDeviceCaption : name;
+}
+
+std::vector<std::string> CMidiSetupDialog::Shown(std::vector<std::string> choices) const
+{
+    for (std::string& choice : choices)
+        choice = Shown(choice);
+    return choices;
+}
+
+std::string CMidiSetupDialog::ChosenDevice(UINT comboId) const
+{
+    const CWnd* combo = GetDlgItem(comboId);
+    const std::string text = combo ? combo->GetWindowText() : std::string();
+    return text == m_settings.noDeviceCaption ? std::string(kVeyMidiNoDevice) : text;
+}
+
 BOOL CMidiSetupDialog::OnInitDialog()
 {
     CVeyMidiSetup& setup = CVeyMidiSetup::GetInstance();
@@ -74,8 +94,8 @@ BOOL CMidiSetupDialog::OnInitDialog()
             DisableRow(row);
             continue;
         }
-        FillChoices(Combo(*this, row.deviceComboId), setup.GetInputChoices(inputs[k]),
-                    CVeyMidiSetup::GetShownName(inputs[k]));
+        FillChoices(Combo(*this, row.deviceComboId), Shown(setup.GetInputChoices(inputs[k])),
+                    Shown(CVeyMidiSetup::GetShownName(inputs[k])));
         FillDeviceIds(row, inputs[k].GetDeviceId());
     }
     CVeyMidiOutputs& outputs = CVeyMidiOutputs::GetInstance();
@@ -87,8 +107,8 @@ BOOL CMidiSetupDialog::OnInitDialog()
             DisableRow(row);
             continue;
         }
-        FillChoices(Combo(*this, row.deviceComboId), setup.GetOutputChoices(outputs[k]),
-                    CVeyMidiSetup::GetShownName(outputs[k]));
+        FillChoices(Combo(*this, row.deviceComboId), Shown(setup.GetOutputChoices(outputs[k])),
+                    Shown(CVeyMidiSetup::GetShownName(outputs[k])));
         FillDeviceIds(row, outputs[k].GetDeviceId());
     }
     if (m_settings.localOnId != -1)
@@ -107,8 +127,8 @@ void CMidiSetupDialog::OnOK()
     for (size_t k = 0; k < m_settings.inputRows.size() && k < inputs.size(); ++k)
     {
         const auto& row = m_settings.inputRows[k];
-        if (CWnd* combo = GetDlgItem(row.deviceComboId))
-            setup.AttachInput(inputs[k], combo->GetWindowText());
+        if (GetDlgItem(row.deviceComboId))
+            setup.AttachInput(inputs[k], ChosenDevice(row.deviceComboId));
         // A text that is no ID of the row (nothing chosen) leaves the port's ID as it was.
         uint8_t deviceId = inputs[k].GetDeviceId();
         if (ReadDeviceId(row, deviceId))
@@ -118,8 +138,8 @@ void CMidiSetupDialog::OnOK()
     for (size_t k = 0; k < m_settings.outputRows.size() && k < outputs.size(); ++k)
     {
         const auto& row = m_settings.outputRows[k];
-        if (CWnd* combo = GetDlgItem(row.deviceComboId))
-            setup.AttachOutput(outputs[k], combo->GetWindowText());
+        if (GetDlgItem(row.deviceComboId))
+            setup.AttachOutput(outputs[k], ChosenDevice(row.deviceComboId));
         uint8_t deviceId = outputs[k].GetDeviceId();
         if (ReadDeviceId(row, deviceId))
             outputs[k].SetDeviceId(deviceId);

@@ -27,6 +27,9 @@ public:
     std::vector<CPortRow> inputRows;
     std::vector<CPortRow> outputRows;
     int32_t localOnId = -1;   // a "Local On" check box to hide; -1 for none
+    // What the device lists show for no device, in the program's language; the settings keep
+    // "(none)" whatever the dialog shows.
+    std::string noDeviceCaption = "(none)";
 };
 
 class CMidiSetupDialog : public CDialog
@@ -46,6 +49,10 @@ private:
     void FillDeviceIds(const CMidiSetupDialogSettings::CPortRow& row, uint8_t deviceId);
     void DisableRow(const CMidiSetupDialogSettings::CPortRow& row);
     bool ReadDeviceId(const CMidiSetupDialogSettings::CPortRow& row, uint8_t& deviceId) const;
+    // The device a row's list names, "(none)" for the no-device caption.
+    std::string ChosenDevice(UINT comboId) const;
+    std::vector<std::string> Shown(std::vector<std::string> choices) const;
+    std::string Shown(const std::string& name) const;
 
     CMidiSetupDialogSettings m_settings;
 };

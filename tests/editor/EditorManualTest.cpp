@@ -21,10 +21,11 @@ struct CManualCase
     uint32_t language;
     const char* pdf;
     const char* source;
+    const char* pictures;   // the folder of the pictures taken in the manual's language
 };
 const CManualCase kManuals[] = {
-    {GT::CIndexedStringTable::kEnglishSet, "TalvarixEditorManualE.pdf", "EditorManual.en.md"},
-    {GT::CIndexedStringTable::kJapaneseSet, "TalvarixEditorManualJ.pdf", "EditorManual.ja.md"},
+    {GT::CIndexedStringTable::kEnglishSet, "TalvarixEditorManualE.pdf", "EditorManual.en.md", "/en"},
+    {GT::CIndexedStringTable::kJapaneseSet, "TalvarixEditorManualJ.pdf", "EditorManual.ja.md", "/ja"},
 };
 }
 
@@ -39,7 +40,7 @@ TEST(EditorManual, EachLanguagesManualHoldsItsSectionsAndPicturesAndTheSectionTh
         EXPECT_EQ(named.compare(0, 3, "6. "), 0) << named;
         ManualCheck::ExpectManualComplete(std::string(Q9_EDITOR_MANUAL_DIR) + "/" + manual.pdf,
                                           std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source,
-                                          Q9_MANUAL_PICTURE_DIR, named);
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + manual.pictures, named);
     }
 }
 
@@ -61,4 +62,22 @@ TEST(EditorManual, HelpManualOpensTheManualOfTheMessagesLanguage)
     EXPECT_EQ(CEditorCommands::BuildManualPath(), "/opt/q9/Manual/TalvarixEditorManualJ.pdf");
     SetProgramFolder("");
     messages.SelectSet(selected);
+}
+
+// A heading keeps to the text below it: none closes a page.
+TEST(EditorManual, NoHeadingIsLeftAtTheFootOfAPage)
+{
+    for (const CManualCase& manual : kManuals)
+        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(std::string(Q9_EDITOR_MANUAL_DIR) + "/" + manual.pdf,
+                                                  std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source),
+                  std::vector<std::string>())
+            << manual.pdf;
+}
+
+// The Japanese manual shows the program's menus and dialogs in Japanese, not the English pictures.
+TEST(EditorManual, EachManualShowsTheProgramInItsLanguage)
+{
+    ManualCheck::ExpectPicturesOfTheirOwn({"editor-main.png", "editor-midi-setup.png"},
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[1].pictures,
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[0].pictures);
 }

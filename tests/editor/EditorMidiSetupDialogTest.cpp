@@ -1,6 +1,7 @@
 // The MIDI setup dialog over the editor's layout, the virtual backend and a temporary settings
 // file: what it shows, what OK and Cancel leave in the ports and the settings.
 #include "editor/CEditorMidiSetup.h"
+#include "editor/EditorResources.h"
 #include "midi/devices/CNormalMidiDeviceFactory.h"
 #include "midi/framework/CMidiSetupDialog.h"
 #include "midi/framework/CVeyMidi.h"
@@ -139,6 +140,34 @@ TEST_F(MidiSetupDialog, OkAppliesTheChoicesAndSavesThem)
     m_setup.Load();
     EXPECT_EQ(CVeyMidiSetup::GetSettingName(CVeyMidiOutputs::GetInstance()[1]), "Thru Box");
     EXPECT_EQ(CVeyMidiOutputs::GetInstance()[1].GetDeviceId(), 0x11);
+}
+
+// In Japanese the lists say "(なし)" for no device; the settings keep "(none)" either way, and a
+// port whose device is gone still shows as unconnected.
+TEST_F(MidiSetupDialog, NoDeviceShowsInTheProgramsLanguageAndIsStoredAsNone)
+{
+    SetResourceString(IDS_LANGUAGE, "Japanese");
+    const CMidiSetupDialogSettings settings = Layout();
+    ResetResourceString(IDS_LANGUAGE);
+    ASSERT_EQ(settings.noDeviceCaption, "(なし)");
+    EXPECT_EQ(Layout().noDeviceCaption, "(none)");
+    const intptr_t result = Run(
+        [&](CMidiSetupDialog& d) {
+            EXPECT_EQ(Entries(d, kInput), (std::vector<std::string>{"Talvarix", "Thru Box", "(なし)"}));
+            EXPECT_EQ(Entries(d, kThruOutput),
+                      (std::vector<std::string>{"Talvarix", "Thru Box", "(なし)", "Gone Box (Unconnected)"}));
+            EXPECT_TRUE(UiDriver::ClickComboDropDown(*d.GetDlgItem(kOutput), 2));
+            EXPECT_EQ(d.GetDlgItemText(kOutput), "(なし)");
+        },
+        IDOK, settings);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Stored("MIDIOutDevice0"), "(none)");
+    EXPECT_EQ(Stored("MIDIInDevice0"), "Talvarix");
+    EXPECT_FALSE(m_setup.IsConnected());
+    // The next dialog shows the stored choice in its language again.
+    m_setup.CloseAllDevices();
+    m_setup.Load();
+    Run([&](CMidiSetupDialog& d) { EXPECT_EQ(d.GetDlgItemText(kOutput), "(なし)"); }, IDCANCEL, settings);
 }
 
 TEST_F(MidiSetupDialog, DeviceIdsOutsideDataBytesAreNeverOfferedOrTaken)

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Gdi_p.h"
+
 #include <QApplication>
+#include <QFontMetrics>
+#include <QRawFont>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -30,6 +34,24 @@ TEST(GuiBootstrap, NumbersUseTheCLocale)
     std::snprintf(text, sizeof text, "%.2f", 1.25);
     EXPECT_STREQ(text, "1.25");
     EXPECT_DOUBLE_EQ(std::strtod("2.5", nullptr), 2.5);
+}
+
+// Menus and title bars (the application's font) and dialogs (the default GUI font) draw Latin and
+// Japanese text in proportional faces, whatever face the locale would make the generic one.
+TEST(GuiBootstrap, MenusAndDialogsDrawJapaneseInAProportionalFace)
+{
+    const QFont dialogs = QFontFromLogFont(GetDefaultGuiFont()->Log());
+    for (const QFont& font : {QApplication::font(), dialogs})
+    {
+        SCOPED_TRACE(font.toString().toStdString());
+        const QFontMetrics metrics(font);
+        EXPECT_LT(metrics.horizontalAdvance(QStringLiteral("iiii")), metrics.horizontalAdvance(QStringLiteral("MMMM")));
+        const QRawFont japanese = QRawFont::fromFont(font, QFontDatabase::Japanese);
+        EXPECT_EQ(japanese.familyName().toStdString(), kJapaneseFontFace);
+        // The proportional face sets small kana narrower than full ones.
+        const QFontMetrics japaneseMetrics(QFont(japanese.familyName()));
+        EXPECT_LT(japaneseMetrics.horizontalAdvance(QStringLiteral("ィ")), japaneseMetrics.horizontalAdvance(QStringLiteral("ア")));
+    }
 }
 
 TEST(GuiBootstrap, TheProgramIconComesFromAnImageFileOrStaysAsItWas)

@@ -136,3 +136,60 @@ void ExpectManualComplete(const std::string& pdf, const std::string& source, con
     EXPECT_EQ(PdfPictureCount(pdf), int(pictures.size()));
 }
 }
+
+namespace ManualCheck
+{
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+}
+
+void ExpectPicturesOfTheirOwn(const std::vector<std::string>& pictures, const std::string& pictureFolder,
+                              const std::string& otherLanguagesFolder)
+{
+    for (const std::string& picture : pictures)
+    {
+        const std::string own = ReadFile(pictureFolder + "/" + picture);
+        EXPECT_FALSE(own.empty()) << picture;
+        EXPECT_TRUE(own != ReadFile(otherLanguagesFolder + "/" + picture)) << picture << " is the same in both";
+    }
+}
+
+std::vector<std::string> HeadingsAtPageFoot(const std::string& pdf, const std::string& source)
+{
+    std::vector<std::string> headings;
+    for (const std::string& line : Lines(ReadFile(source)))
+        if (line.compare(0, 3, "## ") == 0 || line.compare(0, 4, "### ") == 0)
+            headings.push_back(WithoutSpaces(line.substr(line.find(' ') + 1)));
+    std::vector<std::string> stranded;
+    const std::string text = PdfText(pdf);
+    size_t begin = 0;
+    for (int page = 1; begin < text.size(); ++page)
+    {
+        size_t end = text.find('\f', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string body = WithoutSpaces(text.substr(begin, end - begin));
+        begin = end + 1;
+        // The page number closes the page.
+        const std::string number = std::to_string(page);
+        if (EndsWith(body, number))
+            body.erase(body.size() - number.size());
+        for (const std::string& heading : headings)
+            if (!body.empty() && body != heading && EndsWith(body, heading))
+                stranded.push_back("page " + std::to_string(page) + ": " + heading);
+    }
+    return stranded;
+}
+}

@@ -30,4 +30,13 @@ std::string CommandOutput(const std::string& command);
 // `namedSection`, and exactly the pictures the source names, each present in `pictureFolder`.
 void ExpectManualComplete(const std::string& pdf, const std::string& source, const std::string& pictureFolder,
                           const std::string& namedSection);
+
+// Expects each of the pictures to differ between the two folders: a manual in another language
+// shows the program's menus and dialogs as they look in that language.
+void ExpectPicturesOfTheirOwn(const std::vector<std::string>& pictures, const std::string& pictureFolder,
+                              const std::string& otherLanguagesFolder);
+
+// The pages of the PDF (through pdftotext, a page at a time) on which a heading of the source
+// ("## " or "### ") is the last text above the page number: a heading stranded at a page's foot.
+std::vector<std::string> HeadingsAtPageFoot(const std::string& pdf, const std::string& source);
 }

@@ -199,3 +199,73 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleTheMenusMessagesAndListsAreJapanes
     EXPECT_EQ("フォントの選択", caption);
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
 }
+
+// Under a Japanese locale no text the librarian puts on its windows stays English: the bars'
+// entries, the image's title, the list headers, the question before a modified file closes and
+// the device lists' "no device".
+TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
+{
+    const CScopedLocale japanese("ja_JP.UTF-8");
+    ASSERT_TRUE(Start());
+    CMainFrame& frame = *m_app->GetMainFrame();
+    ASSERT_TRUE(UiDriver::OpenMenuBarMenu(frame, 3));
+    const std::vector<std::string> setup = UiDriver::DescribePopupMenu();
+    UiDriver::ClosePopupMenus();
+
+    m_app->OnAppCommand(LibrarianCommands::kFileNew);
+    ASSERT_EQ(1u, FileDocs().size());
+    CFileDoc& file = *FileDocs()[0];
+    const std::string fileTitle = file.GetTitle();
+    CListCtrl& list = ImageView().GetList();
+    std::string headers;
+    for (int i = 0; i < list.GetColumnCount(); ++i)
+    {
+        LVCOLUMNA column;
+        list.GetColumn(i, column);
+        headers += (i ? "|" : "") + column.text;
+    }
+    file.SetModifiedFlag(TRUE);
+    m_saveAnswer = 0;
+    m_boxes.clear();
+    file.GetFrame()->SendMessage(WM_CLOSE);
+    Idle();
+
+    std::vector<std::string> noDevice;
+    GpTest::CPostedActions actions;
+    actions.Post([&noDevice] {
+        for (CWnd* window : CWnd::GetTopLevelWindows())
+            if (auto* dialog = dynamic_cast<CDialog*>(window);
+                dialog && dialog->GetTemplateId() == LibrarianIds::kMidiSetupDialog)
+            {
+                for (UINT id : {4101u, 4111u, 4104u, 4112u})
+                    if (auto* combo = dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)))
+                        for (int i = 0; i < combo->GetCount(); ++i)
+                            if (combo->GetLBText(i).find("(") == 0)
+                                noDevice.push_back(combo->GetLBText(i));
+                dialog->EndDialog(IDCANCEL);
+            }
+    });
+    actions.PostEndEverything();
+    m_app->OnAppCommand(LibrarianCommands::kSetUpMidi);
+
+    const struct
+    {
+        const char* what;
+        std::string shown;
+        std::string expected;
+    } cases[] = {
+        {"Setup menu", ::testing::PrintToString(setup),
+         ::testing::PrintToString(std::vector<std::string>{"MIDI 機器の設定(&M)...", "フォントの設定(&F)...",
+                                                           "グリッドの設定(&G)...", "-", "*ツール バー(&T)",
+                                                           "*ステータス バー(&S)"})},
+        {"image document", ImageDoc().GetTitle(), "メイン"},
+        {"image window", ImageDoc().GetFrame()->GetWindowText(), "メイン"},
+        {"list headers", headers, "番号|パッチ名|メモ1|メモ2|メモ3|メモ4"},
+        {"closing a modified file", m_boxes.empty() ? "" : m_boxes.back(), fileTitle + " への変更を保存しますか?"},
+        {"no device", ::testing::PrintToString(noDevice),
+         ::testing::PrintToString(std::vector<std::string>(4, "(なし)"))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.shown) << c.what;
+    GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
+}

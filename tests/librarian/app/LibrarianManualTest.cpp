@@ -18,10 +18,11 @@ struct CManualCase
     uint32_t language;
     const char* pdf;
     const char* source;
+    const char* pictures;   // the folder of the pictures taken in the manual's language
 };
 const CManualCase kManuals[] = {
-    {GT::CIndexedStringTable::kEnglishSet, "TalvarixLibrarianManualE.pdf", "LibrarianManual.en.md"},
-    {GT::CIndexedStringTable::kJapaneseSet, "TalvarixLibrarianManualJ.pdf", "LibrarianManual.ja.md"},
+    {GT::CIndexedStringTable::kEnglishSet, "TalvarixLibrarianManualE.pdf", "LibrarianManual.en.md", "/en"},
+    {GT::CIndexedStringTable::kJapaneseSet, "TalvarixLibrarianManualJ.pdf", "LibrarianManual.ja.md", "/ja"},
 };
 
 // Runs the check in each language, the message table put back afterwards.
@@ -48,7 +49,7 @@ TEST(LibrarianManual, EachLanguagesManualHoldsItsSectionsAndPicturesAndTheSectio
         EXPECT_EQ(named.compare(0, 3, "7. "), 0) << named;
         ManualCheck::ExpectManualComplete(std::string(Q9_LIBRARIAN_MANUAL_DIR) + "/" + manual.pdf,
                                           std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source,
-                                          Q9_MANUAL_PICTURE_DIR, named);
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + manual.pictures, named);
     });
 }
 
@@ -59,4 +60,22 @@ TEST(LibrarianManual, HelpManualOpensTheManualOfTheMessagesLanguage)
     InEachLanguage([&application](const CManualCase& manual) {
         EXPECT_EQ(application.BuildManualPath(), std::string("/opt/q9/Manual/") + manual.pdf);
     });
+}
+
+// A heading keeps to the text below it: none closes a page.
+TEST(LibrarianManual, NoHeadingIsLeftAtTheFootOfAPage)
+{
+    for (const CManualCase& manual : kManuals)
+        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(std::string(Q9_LIBRARIAN_MANUAL_DIR) + "/" + manual.pdf,
+                                                  std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source),
+                  std::vector<std::string>())
+            << manual.pdf;
+}
+
+// The Japanese manual shows the program's menus and dialogs in Japanese, not the English pictures.
+TEST(LibrarianManual, EachManualShowsTheProgramInItsLanguage)
+{
+    ManualCheck::ExpectPicturesOfTheirOwn({"librarian-main.png", "librarian-midi-setup.png"},
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[1].pictures,
+                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[0].pictures);
 }
