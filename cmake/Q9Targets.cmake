@@ -107,6 +107,25 @@ function(q9_add_benchmark name)
     q9_order_hot_path(${name})
 endfunction()
 
+# q9_place_shared_pictures(program): the pictures both programs show (pictures/, listed in
+# Q9_SHARED_PICTURES) copied into "Resources/" beside the program in the build tree, where it
+# looks for them as it does in the installed program folder.
+function(q9_place_shared_pictures program)
+    set(placed "")
+    foreach(picture IN LISTS Q9_SHARED_PICTURES)
+        get_filename_component(name ${picture} NAME)
+        set(copy ${CMAKE_CURRENT_BINARY_DIR}/Resources/${name})
+        add_custom_command(OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different ${picture} ${copy}
+            DEPENDS ${picture} q9_shared_pictures
+            COMMENT "Placing ${name} beside ${program}"
+            VERBATIM)
+        list(APPEND placed ${copy})
+    endforeach()
+    add_custom_target(${program}_shared_pictures ALL DEPENDS ${placed})
+    add_dependencies(${program} ${program}_shared_pictures)
+endfunction()
+
 # q9_install_program(target): installs a program into Q9_PROGRAM_INSTALL_DIR, where its script
 # folder goes beside it, with a link to it in bin/. The paths are taken at install time, so
 # "cmake --install --prefix" lays out a working tree anywhere.

@@ -2,6 +2,7 @@
 // The librarian's application object: start-up from the single-instance guard to the image of
 // the instrument's user patches and the file named on the command line, the application-wide
 // commands, opening files handed over by later starts, and an orderly shut-down.
+#include "librarian/app/LibrarianAppLink.h"
 #include "platform/WinApp.h"
 
 #include <map>
@@ -15,7 +16,7 @@ class CImageView;
 class CLibrarianTemplate;
 class CMainFrame;
 
-class CApp : public CWinApp
+class CApp : public CWinApp, public ILibrarianAppLink
 {
 public:
     static constexpr UINT kFrameResourceId = 4096;
@@ -45,25 +46,25 @@ public:
     // Japanese messages and menus unless this is "English"; without it the user's locale decides
     // (GetUserLanguage).
     void SetLanguage(const std::string& language) { m_language = language; }
-    bool IsEnglish() const;
+    bool IsEnglish() const override;
 
     // Opens a librarian file as a document (or brings its open document forward).
-    bool OpenFile(const std::string& path);
+    bool OpenFile(const std::string& path) override;
     // A request of a later start: "[open("path")]" opens the file. False when not handled.
     bool OnDDECommand(const std::string& command);
     static std::string ParseOpenCommand(const std::string& command, bool* valid = nullptr);
 
     // The application-wide commands; true when handled.
-    bool OnAppCommand(UINT id);
+    bool OnAppCommand(UINT id) override;
     // Close, Save and Save As of a file document.
-    void OnDocumentCommand(CDoc* document, UINT id);
-    void CloseDocument(CDoc* document);
+    void OnDocumentCommand(CDoc* document, UINT id) override;
+    void CloseDocument(CDoc* document) override;
     // Offers every modified file for saving: false when the user cancelled or a save failed.
-    bool SaveAllModified();
+    bool SaveAllModified() override;
 
     CLibrarianTemplate* GetTemplate(UINT id) const;
     CImageDoc* GetImageDoc() const;
-    CImageView* GetImageView() const;
+    CImageView* GetImageView() const override;
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
     bool HasStarted() const { return m_started; }
 

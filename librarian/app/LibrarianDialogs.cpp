@@ -1,6 +1,6 @@
 #include "librarian/app/LibrarianDialogs.h"
 
-#include "librarian/app/LibrarianApp.h"
+#include "librarian/app/LibrarianAppLink.h"
 #include "librarian/app/LibrarianData.h"
 #include "librarian/gp/DialogResource.h"
 #include "platform/Controls.h"
@@ -38,7 +38,7 @@ std::string WithNul(const std::string& text) { return text + std::string(1, '\0'
 // A text in the program's language; English while no application runs.
 std::string InLanguage(const char* english, const char* japanese)
 {
-    const auto* app = dynamic_cast<const CApp*>(AfxGetApp());
+    const ILibrarianAppLink* app = GetLibrarianAppLink();
     return !app || app->IsEnglish() ? english : japanese;
 }
 }

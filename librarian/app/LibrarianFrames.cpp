@@ -1,6 +1,6 @@
 #include "librarian/app/LibrarianFrames.h"
 
-#include "librarian/app/LibrarianApp.h"
+#include "librarian/app/LibrarianAppLink.h"
 #include "librarian/app/LibrarianCommands.h"
 #include "librarian/app/LibrarianData.h"
 #include "librarian/app/LibrarianDocuments.h"
@@ -17,7 +17,7 @@ using namespace LibrarianCommands;
 
 namespace
 {
-CApp* App() { return dynamic_cast<CApp*>(AfxGetApp()); }
+ILibrarianAppLink* App() { return GetLibrarianAppLink(); }
 
 // The Japanese resources' menu texts, by the English text they stand for.
 const std::map<std::string, std::string>& JapaneseMenuTexts()
@@ -84,7 +84,7 @@ const std::map<std::string, std::string>& JapaneseMenuTexts()
 
 bool UsesEnglishMenus()
 {
-    const CApp* app = App();
+    const ILibrarianAppLink* app = App();
     return !app || app->IsEnglish();
 }
 
@@ -258,7 +258,7 @@ void CMainFrame::RefreshTitle()
 
 BOOL CMainFrame::OnCommand(UINT id)
 {
-    CApp* app = App();
+    ILibrarianAppLink* app = App();
     if (app && app->OnAppCommand(id))
         return TRUE;
     if (id == kSetUpGrid && app)
@@ -305,7 +305,7 @@ void CMainFrame::OnUpdateCommandUI(CCmdUI* ui)
 void CMainFrame::OnDropFiles(const std::vector<std::string>& paths)
 {
     SetActiveWindow();
-    if (CApp* app = App())
+    if (ILibrarianAppLink* app = App())
         for (const std::string& path : paths)
             app->OpenFile(path);
 }
@@ -313,7 +313,7 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths)
 void CMainFrame::OnClose()
 {
     // Every modified file is offered for saving first; one cancel keeps the program running.
-    if (CApp* app = App())
+    if (ILibrarianAppLink* app = App())
         if (!app->SaveAllModified())
             return;
     WriteProfileInt("Window", "Maximized", 0);
@@ -347,7 +347,7 @@ BOOL CChildFrame::OnCommand(UINT id)
     if (id == kFileClose || id == kFileSave || id == kFileSaveAs)
     {
         CDoc* document = view ? view->GetDoc() : nullptr;
-        CApp* app = App();
+        ILibrarianAppLink* app = App();
         if (document && app && !document->IsImage())
             app->OnDocumentCommand(document, id);
         return TRUE;
@@ -416,7 +416,7 @@ void CFileFrame::OnClose()
 {
     CParamView* view = GetView();
     CDoc* document = view ? view->GetDoc() : nullptr;
-    CApp* app = App();
+    ILibrarianAppLink* app = App();
     if (!document || !app)
         return CChildFrame::OnClose();
     if (!SaveModified(document))
