@@ -1,6 +1,7 @@
-// Start of the librarian: wall and processor time from process start to its main window shown,
-// beside a minimal Qt Widgets program that opens one window. The two alternate, a fresh process
-// each, ended as soon as its window shows (benchmarks/support/ProgramStart.h). The iteration time
+// Start of the librarian: wall and processor time from process start to its first picture (its
+// main window painted with its image window in it, and any message box of the start), beside a
+// minimal Qt Widgets program that opens one window, to its own first paint. The two alternate, a
+// fresh process each, ended as soon as the picture is there (benchmarks/support/ProgramStart.h). The iteration time
 // is the librarian's wall time; the counters give each program's minimum and median on both
 // clocks and the ratios of each round's figures, beside the bound (1.5). It runs in a warm home
 // and in a new one (a first start), offscreen and on an X display (xcb: DISPLAY, else an Xvfb of
