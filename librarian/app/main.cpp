@@ -1,3 +1,4 @@
+#include "librarian/app/AllocatorSettings.h"
 #include "librarian/app/LibrarianApp.h"
 #include "platform/FontConfiguration.h"
 #include "platform/StartupHeap.h"
@@ -5,18 +6,14 @@
 
 #include <string>
 
-#include <malloc.h>
-
 // The one application object, made before the program's entry as the framework expects.
 CApp theApp;
 
 int main(int argc, char** argv)
 {
-    // As in the editor: memory freed during the start stays with the program for what is built
-    // next, large blocks come from the same store, and what the start holds by the time it is
-    // running (mostly the font set-up its menus and status bar need) is filled at once.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    // What the start holds by the time it is running (mostly the font set-up its menus and status
+    // bar need) is filled at once.
+    ApplyLibrarianAllocatorSettings();
     PrefillHeap((1 << 20) + (512 << 10));
     // Its frame measures its menus and status bar before it shows.
     LoadFontConfiguration();
