@@ -142,8 +142,9 @@ void OpenAgainstRawRead(benchmark::State& state)
 }
 BENCHMARK(OpenAgainstRawRead)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Saving the file (a new file flushed to the disk and renamed over the old one) against the
-// same bytes written, flushed and renamed with plain system calls.
+// Saving the file (a new file flushed to the disk and renamed over the old one, the folder
+// flushed after) against the same bytes written, flushed and renamed, and the folder flushed,
+// with plain system calls.
 void SaveAgainstRawWrite(benchmark::State& state)
 {
     Bench::CScratchFolder folder;
