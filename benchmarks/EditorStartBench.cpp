@@ -65,7 +65,7 @@ void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
         return;
     }
     Bench::CompareProgramRuns(state, Q9EE_PROGRAM, "editor_MiB", Q9_MINIMAL_QT_WINDOW, "qt_window_MiB",
-                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; });
+                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
 }
 

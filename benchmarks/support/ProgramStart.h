@@ -289,11 +289,11 @@ inline CMinMedian MinAndMedian(std::vector<double> figures)
 
 // Starts the peer program, then ours, once per iteration (warm home, offscreen), and puts on the
 // benchmark's line the minimum and median of a figure of each run (`<name>_min`, `<name>_median`)
-// and of their ratio in each round. `figure` takes a run and gives its figure; the iteration time
-// is our start.
+// and of their ratio in each round, beside `bound` (none when 0). `figure` takes a run and gives
+// its figure; the iteration time is our start.
 template <typename TFigure>
 void CompareProgramRuns(benchmark::State& state, const std::string& ours, const std::string& ourName,
-                        const std::string& peer, const std::string& peerName, TFigure&& figure)
+                        const std::string& peer, const std::string& peerName, TFigure&& figure, double bound = 0)
 {
     std::vector<double> ourFigures;
     std::vector<double> peerFigures;
@@ -318,7 +318,7 @@ void CompareProgramRuns(benchmark::State& state, const std::string& ours, const 
     state.counters[ourName + "_median"] = ourFigure.median;
     state.counters[peerName + "_min"] = peerFigure.min;
     state.counters[peerName + "_median"] = peerFigure.median;
-    ratios.Report(state, 0);
+    ratios.Report(state, bound);
 }
 
 // A program's start beside the peer's, both clocks at once, with the given home and display: each
