@@ -11,10 +11,11 @@ CApp theApp;
 
 int main(int argc, char** argv)
 {
-    // What the start holds by the time it is running (mostly the font set-up its menus and status
-    // bar need) is filled at once.
+    // What the start holds by the time its first picture is there (the font set-up its menus and
+    // status bar need, its frames and the image list) is filled at once: it touches all of it
+    // anyway, and a page at a time costs far more.
     ApplyLibrarianAllocatorSettings();
-    PrefillHeap((1 << 20) + (512 << 10));
+    PrefillHeap((4 << 20) + (512 << 10));
     // Its frame measures its menus and status bar before it shows.
     LoadFontConfiguration();
     // The command line is one path; a path with blanks arrives as several arguments.
