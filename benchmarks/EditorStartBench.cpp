@@ -1,16 +1,16 @@
 // The editor started as a whole process beside a minimal Qt Widgets program that opens one window
 // (benchmarks/support/ProgramStart.h starts both the same way).
 //
-// Start-up: time from process start to the main panel shown, with the bundled script when the
-// build has placed it beside the program, else a small fixture script. Each run starts a fresh
-// process and waits for its "milestone main window shown" line; the process is then ended at
-// once. Both wall and processor time are measured, paired with the peer in each round; the
+// Start-up: time from process start to the main panel painted (with any message box of the start),
+// with the bundled script when the build has placed it beside the program, else a small fixture
+// script. Each run starts a fresh process and waits for its "milestone main window painted" line;
+// the process is then ended at once. Both wall and processor time are measured, paired with the peer in each round; the
 // counters give the minimum and median of each and of the ratios, beside the bound (1.5). It runs
 // in a warm home and in a new one (a first start), offscreen and on an X display (xcb: DISPLAY,
 // else an Xvfb of its own; skipped when there is neither).
 //
-// Memory: the peak resident memory of the editor with the bundled script, up to its main window
-// shown, beside the peer's.
+// Memory: the peak resident memory of the editor with the bundled script, up to its first picture,
+// beside the peer's.
 #include "benchmarks/support/ProgramStart.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +47,7 @@ std::string EditorProgram()
     return program;
 }
 
-// Wall and processor time to the main window shown, the editor beside the peer in each round; the
+// Wall and processor time to the first picture, the editor beside the peer in each round; the
 // iteration time is the editor's wall time (benchmarks/support/ProgramStart.h).
 void BM_EditorStartBesideMinimalQtWindow(benchmark::State& state)
 {
@@ -65,7 +65,7 @@ void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
         return;
     }
     Bench::CompareProgramRuns(state, Q9EE_PROGRAM, "editor_MiB", Q9_MINIMAL_QT_WINDOW, "qt_window_MiB",
-                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; });
+                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
 }
 

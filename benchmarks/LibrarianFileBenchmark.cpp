@@ -1,5 +1,6 @@
 // Reading and writing a librarian file of 10,000 patches, in memory and through the file system
 // (the file save includes the flush to disk and the rename).
+#include "librarian/app/AllocatorSettings.h"
 #include "librarian/app/ImageDocument.h"
 #include "librarian/app/LibrarianFile.h"
 #include "benchmarks/support/PairedRounds.h"
@@ -115,9 +116,11 @@ void OpenFile(benchmark::State& state)
 }
 BENCHMARK(OpenFile)->Unit(benchmark::kMillisecond);
 
-// Opening the file (read and checked into a list of patches) against a raw read of its bytes.
+// Opening the file (read and checked into a list of patches) against a raw read of its bytes into
+// a new buffer, both with the librarian's own allocator settings, as the program runs.
 void OpenAgainstRawRead(benchmark::State& state)
 {
+    ApplyLibrarianAllocatorSettings();
     Bench::CScratchFolder folder;
     const std::string path = folder.File("bench.q9l");
     const std::string bytes = SerializedPatches();
@@ -139,8 +142,9 @@ void OpenAgainstRawRead(benchmark::State& state)
 }
 BENCHMARK(OpenAgainstRawRead)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Saving the file (a new file flushed to the disk and renamed over the old one) against the
-// same bytes written, flushed and renamed with plain system calls.
+// Saving the file (a new file flushed to the disk and renamed over the old one, the folder
+// flushed after) against the same bytes written, flushed and renamed, and the folder flushed,
+// with plain system calls.
 void SaveAgainstRawWrite(benchmark::State& state)
 {
     Bench::CScratchFolder folder;

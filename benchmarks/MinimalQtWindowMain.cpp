@@ -1,16 +1,46 @@
 // The peer of both programs' start-up and memory benchmarks: the smallest Qt Widgets program that
-// opens one window, reporting the moment it shows as they do ("milestone main window shown"). It
-// exists only to measure against and is not part of either program, which is why it may use Qt
-// directly.
+// opens one window, reporting its milestones as they do: "main window shown" right after show(),
+// and "main window painted" once the window's first frame has been handed to the window system
+// and the program waits for input (its paint event came before the loop is about to wait; the
+// frame is flushed right after the paint). It exists only to measure against and is not part of
+// either program, which is why it may use Qt directly.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include <cstdio>
+
+namespace
+{
+class CPaintWatch final : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        painted = painted || event->type() == QEvent::Paint;
+        return false;
+    }
+};
+}
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QWidget window;
+    CPaintWatch watch;
+    window.installEventFilter(&watch);
+    bool reported = false;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (reported || !watch.painted)
+            return;
+        reported = true;
+        std::printf("milestone main window painted\n");
+        std::fflush(stdout);
+    });
     window.setWindowTitle("Peer");
     window.resize(320, 200);
     window.show();

@@ -25,8 +25,8 @@ constexpr int kLeafTypes = 100;
 constexpr int kValuesPerLeaf = 50;
 constexpr int kBanks = 10;
 
-// `banks` instances of a bank of every leaf type: 5,000 values each.
-std::string MakeScript(int banks)
+// `banks` instances of a bank of every leaf type: 50 values a leaf type, 5,000 a bank of 100.
+std::string MakeScript(int banks, int leafTypes = kLeafTypes)
 {
     static const char* const kValues[] = {
         "<type>int1x7</type><range>-64S,63S</range><default>0S</default>",
@@ -37,7 +37,7 @@ std::string MakeScript(int banks)
     };
     std::string script = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<script>\n";
     std::string bank = "<structType><type>bankT</type><name>$name</name><address>$address</address>\n";
-    for (int t = 0; t < kLeafTypes; ++t)
+    for (int t = 0; t < leafTypes; ++t)
     {
         const std::string id = std::to_string(t);
         script += "<structType><type>leafT" + id + "</type><name>$name</name>\n";
@@ -244,9 +244,11 @@ void CreateManyRoots(benchmark::State& state)
     CVeyBufferManager::GetInstance().Clear();
 }
 
-// The model of 500,000 values (100 banks of the script above) beside filling a plain array with
-// the same records: per value its leaf, its bytes and its definition, and every leaf's bytes
-// holding the defaults. The script is read and the last model cleared before the clock starts.
+// The model of 500,000 values beside filling a plain array with the same records: per value its
+// leaf, its bytes and its definition, and every leaf's bytes holding the defaults. Two shapes:
+// 100 leaf types in 100 banks (most values are copies of a converted bank) and 1,000 leaf types
+// in 10 banks (one value in ten is converted from its definition). The script is read and the
+// last model cleared before the clock starts.
 //
 // Our model takes its memory from what the model before it gave back, so the peer it is held to
 // fills arrays it already owns: both sides write into memory that is mapped. A peer that allocates
@@ -254,9 +256,8 @@ void CreateManyRoots(benchmark::State& state)
 // noisy; it is reported beside (ratio_fresh_*), held to no bound.
 void CreateModelAgainstPlainArray(benchmark::State& state)
 {
-    constexpr int kLargeBanks = 100;
     constexpr double kBound = 5;
-    const std::string script = MakeScript(kLargeBanks);
+    const std::string script = MakeScript(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
     struct CRecord
     {
         const void* leaf;
@@ -373,4 +374,4 @@ BENCHMARK(WalkModel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteAllData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetValueFlushClear)->Unit(benchmark::kNanosecond);
 BENCHMARK(CreateManyRoots)->Arg(1000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CreateModelAgainstPlainArray)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CreateModelAgainstPlainArray)->ArgNames({"leaf_types", "banks"})->Args({100, 100})->Args({1000, 10})->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);

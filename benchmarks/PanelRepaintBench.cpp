@@ -2,7 +2,8 @@
 // the widget's surface, as the panel's opaque background covers the window; otherwise through
 // the back buffer and a copy), the panel's background and every knob drawn by its control,
 // beside a plain Qt widget that draws the same background and the same 500 frames straight into
-// its backing store. Both are repainted at once by the toolkit (QWidget::repaint underneath), one
+// its backing store. Twice: the panel over a background bitmap, and the panel without one (as the
+// nested panels of a real script are), where the peer fills the colour the panel shows. Both are repainted at once by the toolkit (QWidget::repaint underneath), one
 // after the other in each round; the processor time of each is paired (ratio_*, bound 1.2).
 // Before the rounds both must show the same picture. The peer is a benchmark-only widget and
 // includes Qt directly.
@@ -21,6 +22,7 @@
 #include "ui/panels/CVeyViewManager.h"
 #include "benchmarks/support/PairedRounds.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -45,7 +47,9 @@ constexpr int kShownState = 64 * kStates / 128;
 constexpr int kValuesPerPart = 100;
 constexpr int kParts = kColumns * kRows / kValuesPerPart;
 
-std::string MakeScript()
+// With `background`, the panel is drawn over a bitmap of its own size; without, over nothing of
+// its own, as the nested panels of a real script are.
+std::string MakeScript(bool background)
 {
     std::string script = "<script>\n<bitmap><name>back</name></bitmap>\n"
                          "<bitmap><name>knob.png</name><stateCount>32</stateCount><direction>1</direction></bitmap>\n"
@@ -58,7 +62,8 @@ std::string MakeScript()
         script += "<address>00 00 0" + std::to_string(part) + " 00</address>";
     script += "</struct></structType>\n<struct><type>fmT</type><name>fm</name><address>10 00 00 00</address></struct>\n"
               "<panelType><type>benchT</type><name>bench</name><size>" +
-              std::to_string(kWidth) + "," + std::to_string(kHeight) + "</size><bitmapRef>back</bitmapRef>\n";
+              std::to_string(kWidth) + "," + std::to_string(kHeight) + "</size>" +
+              (background ? "<bitmapRef>back</bitmapRef>" : "") + "\n";
     for (int i = 0; i < kColumns * kRows; ++i)
         script += "  <control><type>knob</type><name>k" + std::to_string(i) + "</name><position>" +
                   std::to_string((i % kColumns) * kPitch + 4) + "," + std::to_string((i / kColumns) * kPitch + 4) +
@@ -90,6 +95,7 @@ QImage KnobStrip()
 class CPeerPanel final : public QWidget
 {
 public:
+    // A null background: the panel is filled with one colour (SetFill) instead.
     CPeerPanel(QImage background, QImage strip) : m_background(std::move(background)), m_strip(std::move(strip))
     {
         setFixedSize(kWidth, kHeight);
@@ -100,23 +106,33 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawImage(0, 0, m_background);
+        if (m_background.isNull())
+            painter.fillRect(rect(), m_fill);
+        else
+            painter.drawImage(0, 0, m_background);
         for (int i = 0; i < kColumns * kRows; ++i)
             painter.drawImage((i % kColumns) * kPitch + 4, (i / kColumns) * kPitch + 4, m_strip, kShownState * kKnob, 0,
                               kKnob, kKnob);
     }
 
+public:
+    void SetFill(QColor fill) { m_fill = fill; }
+
 private:
     QImage m_background;
     QImage m_strip;
+    QColor m_fill = Qt::black;
 };
 
-// Both sides must show the same picture, or the pairing would compare different work.
-bool ShowTheSamePicture(CWnd& window, QWidget& peer, const std::string& file)
+// Both sides must show the same picture, or the pairing would compare different work. A peer
+// without a background takes the colour our panel shows where no knob is.
+bool ShowTheSamePicture(CWnd& window, CPeerPanel& peer, bool background, const std::string& file)
 {
     if (!UiDriver::SaveWindowPicture(window, file))
         return false;
     const QImage ours = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    if (!background && !ours.isNull())
+        peer.SetFill(ours.pixelColor(0, 0));
     const QImage theirs = peer.grab().toImage().convertToFormat(QImage::Format_RGB32);
     return !ours.isNull() && ours == theirs;
 }
@@ -136,6 +152,7 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     CGuiBootstrap application(argc, argv);
     CTempDir folder;
+    const bool withBackground = state.range(0) != 0;
     const QImage background = Background();
     const QImage strip = KnobStrip();
     if (!background.save(QString::fromStdString(folder.File("back.bmp")), "BMP") ||
@@ -148,16 +165,16 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
     CVeyResourceManager::GetInstance().SetResourceFactory(std::make_unique<CResourceFactory>());
     CVeyViewManager& views = CVeyViewManager::GetInstance();
     CWnd* window = nullptr;
-    if (CVeyScriptReader::GetInstance().ReadText(MakeScript()) && VeyCreateManagers() && views.OpenRootPanel("bench"))
+    if (CVeyScriptReader::GetInstance().ReadText(MakeScript(withBackground)) && VeyCreateManagers() && views.OpenRootPanel("bench"))
         if (CVeyRootPanel* panel = views.FindRootPanel("bench"))
             if (auto* windowPanel = dynamic_cast<CWindowRootPanel*>(panel))
                 window = windowPanel->GetWindow();
-    CPeerPanel peer(background, strip);
+    CPeerPanel peer(withBackground ? background : QImage(), strip);
     peer.show();
     PumpMessages();
     if (!window)
         state.SkipWithError("the panel could not be opened");
-    else if (!ShowTheSamePicture(*window, peer, folder.File("ours.png")))
+    else if (!ShowTheSamePicture(*window, peer, withBackground, folder.File("ours.png")))
         state.SkipWithError("the panel's window and the peer show different pictures");
     else
     {
@@ -184,5 +201,5 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
     CVeyStateBitmap::SetBitmapFolder("");
     PumpMessages();
 }
-BENCHMARK(RepaintPanelOf500KnobsAgainstQtWidget)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(RepaintPanelOf500KnobsAgainstQtWidget)->ArgName("background")->Arg(1)->Arg(0)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 }

@@ -14,8 +14,8 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # benchmark program, then its filter
 runs=(
-    bench_editor_start StartBeside
-    bench_librarian_start StartBeside
+    bench_editor_start 'StartBeside|PeakMemory'
+    bench_librarian_start 'StartBeside|PeakMemory'
     bench_midi_io 'ValueChange|WaitForRequested'
     bench_model 'Against|ManyRoots'
     bench_panel_repaint .

@@ -1,6 +1,7 @@
 #include "editor/CApp.h"
 #include "editor/CDocumentDialog.h"
 #include "editor/instrument/CBufferAccessor.h"
+#include "platform/FontConfiguration.h"
 #include "platform/StartupHeap.h"
 #include "toolkit/gt/TraceTextOut.h"
 #include "toolkit/progress/CProgressBarB.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     // What a start with the bundled script holds by the time it is running.
     PrefillHeap((6 << 20) + (512 << 10));
+    // The start lays out text before its first picture is complete (the main panel's labels, the
+    // box that says the MIDI devices are not set up).
+    LoadFontConfiguration();
     CApp& application = theApp;
     // Windows hands the program one command line; a path with blanks arrives as several arguments.
     std::string commandLine;

@@ -258,6 +258,15 @@ const QImage& SourceSnapshot(const QImage* source, const QImage* target, std::op
 uint32_t Blend(uint32_t src, uint32_t dst, int constantAlpha, bool sourceAlpha)
 {
     const int srcAlpha = sourceAlpha ? static_cast<int>(src >> 24) : 255;
+    // Most pixels of a picture with its own alpha are fully opaque or fully clear: what the sum
+    // below gives for them, without it.
+    if (constantAlpha == 255)
+    {
+        if (srcAlpha == 255)
+            return src | 0xFF000000u;
+        if (src == 0)
+            return dst;
+    }
     const int effective = srcAlpha * constantAlpha / 255;
     uint32_t out = 0;
     for (int shift = 0; shift <= 24; shift += 8)

@@ -4,18 +4,23 @@
 #include "platform/Messages_p.h"
 #include "platform/Wnd_p.h"
 
+#include "platform/WindowPlacement.h"
 #include "platform/Wnd.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include <fcntl.h>
@@ -91,13 +96,99 @@ private:
 };
 }
 
-void ReportMilestone(const char* name)
+namespace
+{
+bool MilestonesEnabled()
 {
     static const bool enabled = [] {
         const char* value = std::getenv("Q9_MILESTONES");
         return value && *value;
     }();
-    if (!enabled)
+    return enabled;
+}
+
+// Watches for the start's first picture: the main window's first frame and that of every other
+// window showing with it (a message box of the start) handed to the window system. A window's
+// frame is flushed right after its paint events, before its loop turns again, so a window that had
+// a paint event by the time the loop is about to wait has been handed over. Once the picture is
+// complete it reports "main window painted" (with milestones on) and stops watching, so it costs
+// nothing afterwards.
+class CFirstPictureWatch final : public QObject
+{
+public:
+    explicit CFirstPictureWatch(CWinApp& application) : m_application(application)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_waiting = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                     [this] { CheckPicture(); });
+    }
+    ~CFirstPictureWatch() override { Stop(); }
+
+    // True once the picture is complete, and while there is no main window to wait for.
+    bool Done()
+    {
+        CheckPicture();
+        return m_done || !m_application.m_pMainWnd;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            m_painted.insert(static_cast<QWidget*>(watched)->window());
+        return false;
+    }
+
+private:
+    void CheckPicture()
+    {
+        CWnd* main = m_application.m_pMainWnd;
+        if (m_done || !main)
+            return;
+        bool mainPainted = false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+        {
+            // A minimised window is not drawn until it is restored, an empty one never.
+            if (!window->isVisible() || window->isMinimized() || window->size().isEmpty())
+                continue;
+            const bool isMain = OwnerOfWidget(window) == main;
+            if (m_painted.count(window) == 0)
+                return;
+            mainPainted = mainPainted || isMain;
+        }
+        // A main window that is hidden or minimised has no first picture to wait for.
+        if (!mainPainted && main->IsWindowVisible() && !IsIconic(main))
+            return;
+        m_done = true;
+        if (mainPainted)
+            ReportMilestone("main window painted");
+        Stop();
+    }
+
+    void Stop()
+    {
+        if (!m_waiting)
+            return;
+        QObject::disconnect(m_waiting);
+        m_waiting = {};
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+        m_painted.clear();
+    }
+
+    CWinApp& m_application;
+    QMetaObject::Connection m_waiting;
+    std::unordered_set<const QWidget*> m_painted;
+    bool m_done = false;
+};
+
+// The watch of the program's start while RunApplication runs it; null otherwise.
+CFirstPictureWatch* g_firstPicture = nullptr;
+}
+
+void ReportMilestone(const char* name)
+{
+    if (!MilestonesEnabled())
         return;
     std::printf("milestone %s\n", name);
     std::fflush(stdout);
@@ -155,7 +246,9 @@ int CWinApp::Run()
         if (d->inIdle || QThread::currentThread()->loopLevel() != mainLevel)
             return;
         d->inIdle = true;
-        if (!PlatformDetail::HasPostedMessagesForMainLoop())
+        // Glib's loop says it is about to wait before each pass, even one that still has the
+        // window's first paint to deliver: the deferred work waits for the first picture.
+        if (!PlatformDetail::HasPostedMessagesForMainLoop() && (!g_firstPicture || g_firstPicture->Done()))
             RunDeferredWork();
         for (LONG count = 0; !PlatformDetail::HasPostedMessagesForMainLoop(); ++count)
             if (!OnIdle(count))
@@ -174,6 +267,8 @@ CWinApp* AfxGetApp() { return g_application; }
 int RunApplication(CWinApp& application, int& argc, char** argv)
 {
     CGuiBootstrap bootstrap(argc, argv);
+    CFirstPictureWatch firstPicture(application);
+    g_firstPicture = &firstPicture;
     int code = 0;
     if (application.InitInstance())
     {
@@ -181,6 +276,7 @@ int RunApplication(CWinApp& application, int& argc, char** argv)
         ReportMilestone("started");
         code = application.Run();
     }
+    g_firstPicture = nullptr;
     application.RunDeferredWork();
     const int exitCode = application.ExitInstance();
     RunShutdownHandlers();

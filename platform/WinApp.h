@@ -31,8 +31,9 @@ public:
     virtual int Run();
 
     // Work the start-up need not do before the main window shows (registrations with the desktop,
-    // say): it runs once, in the order given, when the main loop first has nothing left to do,
-    // so after the window's first paint. Work still waiting when the main loop ends, or when
+    // say): it runs once, in the order given, when the main loop first has nothing left to do
+    // once the start's first picture is on the screen (under RunApplication: the main window's
+    // first frame and those of the windows showing with it handed to the window system). Work still waiting when the main loop ends, or when
     // InitInstance failed, runs before ExitInstance; none is lost.
     void DeferUntilIdle(std::function<void()> work);
     // Runs the deferred work now (RunApplication's part); work it defers in turn runs too.
@@ -61,5 +62,8 @@ int RunApplication(CWinApp& application, int& argc, char** argv);
 // Start-up milestones for benchmarks and tests that watch the program from outside: when the
 // environment variable Q9_MILESTONES is set, each is printed to standard output as
 // "milestone <name>". The platform reports "main window shown" (the first time the application's
-// main window shows) and "started" (InitInstance succeeded, the main loop begins).
+// main window shows), "started" (InitInstance succeeded, the main loop begins) and "main window
+// painted" (the start's whole picture is on the screen: the first frames of the main window and
+// of every window showing with it, a start's message box, have been handed to the window system
+// and the loop has nothing left to do).
 void ReportMilestone(const char* name);

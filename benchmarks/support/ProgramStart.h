@@ -1,6 +1,8 @@
 #pragma once
-// Starting a whole program until its main window shows: the programs print "milestone main window
-// shown" when Q9_MILESTONES is set (the minimal Qt peer prints it always). The process is then
+// Starting a whole program until its first picture is on the screen: the programs print "milestone
+// main window painted" when Q9_MILESTONES is set (the minimal Qt peer prints it always) once the
+// first frames of the main window and of every window showing with it (a start's message box)
+// have been handed to the window system and the program waits for input. The process is then
 // ended at once, and what the system kept of it (its processor time, every thread and every child
 // it waited for, and its peak resident memory) is collected with it.
 //
@@ -171,15 +173,15 @@ inline void AllStartSettings(benchmark::internal::Benchmark* benchmark)
 
 struct CProgramRun
 {
-    // From the start of the process to its milestone line; negative when it never came.
-    double secondsToWindowShown = -1;
+    // From the start of the process to its first picture's milestone; negative when it never came.
+    double secondsToFirstPicture = -1;
     // The process's processor time (user and system) up to the moment it was ended, just after
     // its milestone line; negative when unknown.
     double processorSeconds = -1;
     // The process's peak resident set over its whole life, in KiB; negative when unknown.
     double peakResidentKiB = -1;
 
-    bool Succeeded() const { return secondsToWindowShown >= 0 && processorSeconds >= 0 && peakResidentKiB >= 0; }
+    bool Succeeded() const { return secondsToFirstPicture >= 0 && processorSeconds >= 0 && peakResidentKiB >= 0; }
 };
 
 // The benchmark's environment with the home, the display and the milestones of one run.
@@ -206,8 +208,8 @@ inline std::vector<std::string> RunEnvironment(const std::string& home, bool xcb
     return environment;
 }
 
-// Starts the program and waits (at most 30 s) for its window to show.
-inline CProgramRun RunUntilWindowShown(const std::string& program, const CStartSettings& settings = {})
+// Starts the program and waits (at most 30 s) for its first picture.
+inline CProgramRun RunUntilFirstPicture(const std::string& program, const CStartSettings& settings = {})
 {
     using Clock = std::chrono::steady_clock;
     CProgramRun run;
@@ -241,7 +243,7 @@ inline CProgramRun RunUntilWindowShown(const std::string& program, const CStartS
     close(out[1]);
     if (spawned == 0)
     {
-        const std::string expected = "milestone main window shown\n";
+        const std::string expected = "milestone main window painted\n";
         std::string got;
         pollfd watch{out[0], POLLIN, 0};
         while (got.find(expected) == std::string::npos && poll(&watch, 1, 30000) > 0)
@@ -253,7 +255,7 @@ inline CProgramRun RunUntilWindowShown(const std::string& program, const CStartS
             got.append(buffer, static_cast<size_t>(n));
         }
         if (got.find(expected) != std::string::npos)
-            run.secondsToWindowShown = std::chrono::duration<double>(Clock::now() - start).count();
+            run.secondsToFirstPicture = std::chrono::duration<double>(Clock::now() - start).count();
         kill(pid, SIGKILL);
         int status = 0;
         rusage usage{};
@@ -287,25 +289,25 @@ inline CMinMedian MinAndMedian(std::vector<double> figures)
 
 // Starts the peer program, then ours, once per iteration (warm home, offscreen), and puts on the
 // benchmark's line the minimum and median of a figure of each run (`<name>_min`, `<name>_median`)
-// and of their ratio in each round. `figure` takes a run and gives its figure; the iteration time
-// is our start.
+// and of their ratio in each round, beside `bound` (none when 0). `figure` takes a run and gives
+// its figure; the iteration time is our start.
 template <typename TFigure>
 void CompareProgramRuns(benchmark::State& state, const std::string& ours, const std::string& ourName,
-                        const std::string& peer, const std::string& peerName, TFigure&& figure)
+                        const std::string& peer, const std::string& peerName, TFigure&& figure, double bound = 0)
 {
     std::vector<double> ourFigures;
     std::vector<double> peerFigures;
     CRatios ratios;
     for (auto _ : state)
     {
-        const CProgramRun peerRun = RunUntilWindowShown(peer);
-        const CProgramRun ourRun = RunUntilWindowShown(ours);
+        const CProgramRun peerRun = RunUntilFirstPicture(peer);
+        const CProgramRun ourRun = RunUntilFirstPicture(ours);
         if (!ourRun.Succeeded() || !peerRun.Succeeded())
         {
-            state.SkipWithError("a program did not show its window");
+            state.SkipWithError("a program did not paint its first picture");
             return;
         }
-        state.SetIterationTime(ourRun.secondsToWindowShown);
+        state.SetIterationTime(ourRun.secondsToFirstPicture);
         ourFigures.push_back(figure(ourRun));
         peerFigures.push_back(figure(peerRun));
         ratios.Add(ourFigures.back(), peerFigures.back());
@@ -316,12 +318,12 @@ void CompareProgramRuns(benchmark::State& state, const std::string& ours, const 
     state.counters[ourName + "_median"] = ourFigure.median;
     state.counters[peerName + "_min"] = peerFigure.min;
     state.counters[peerName + "_median"] = peerFigure.median;
-    ratios.Report(state, 0);
+    ratios.Report(state, bound);
 }
 
 // A program's start beside the peer's, both clocks at once, with the given home and display: each
 // round starts the peer, then ours, and the benchmark's line gets the minimum and median over the
-// rounds of each program's wall time and processor time to its window shown
+// rounds of each program's wall time and processor time to its first picture
 // (`<name>_wall_ms_min`, `<name>_cpu_ms_median`, ...) and of the two ratios of each round
 // (`wall_ratio_min`, `cpu_ratio_median`, ...), beside the bound. The xcb settings are skipped
 // when there is no X display and no Xvfb to start.
@@ -337,26 +339,26 @@ inline void CompareProgramStarts(benchmark::State& state, const std::string& our
     std::vector<double> ourWall, ourProcessor, peerWall, peerProcessor, wallRatios, processorRatios;
     // One round that is not counted: the first start of each program fills the page cache and,
     // for ours in the warm home, makes its settings and user folders there.
-    if (!RunUntilWindowShown(peer, settings).Succeeded() || !RunUntilWindowShown(ours, settings).Succeeded())
+    if (!RunUntilFirstPicture(peer, settings).Succeeded() || !RunUntilFirstPicture(ours, settings).Succeeded())
     {
-        state.SkipWithError("a program did not show its window");
+        state.SkipWithError("a program did not paint its first picture");
         return;
     }
     for (auto _ : state)
     {
-        const CProgramRun peerRun = RunUntilWindowShown(peer, settings);
-        const CProgramRun ourRun = RunUntilWindowShown(ours, settings);
+        const CProgramRun peerRun = RunUntilFirstPicture(peer, settings);
+        const CProgramRun ourRun = RunUntilFirstPicture(ours, settings);
         if (!ourRun.Succeeded() || !peerRun.Succeeded() || peerRun.processorSeconds <= 0)
         {
-            state.SkipWithError("a program did not show its window");
+            state.SkipWithError("a program did not paint its first picture");
             return;
         }
-        state.SetIterationTime(ourRun.secondsToWindowShown);
-        ourWall.push_back(ourRun.secondsToWindowShown * 1000);
-        peerWall.push_back(peerRun.secondsToWindowShown * 1000);
+        state.SetIterationTime(ourRun.secondsToFirstPicture);
+        ourWall.push_back(ourRun.secondsToFirstPicture * 1000);
+        peerWall.push_back(peerRun.secondsToFirstPicture * 1000);
         ourProcessor.push_back(ourRun.processorSeconds * 1000);
         peerProcessor.push_back(peerRun.processorSeconds * 1000);
-        wallRatios.push_back(ourRun.secondsToWindowShown / peerRun.secondsToWindowShown);
+        wallRatios.push_back(ourRun.secondsToFirstPicture / peerRun.secondsToFirstPicture);
         processorRatios.push_back(ourRun.processorSeconds / peerRun.processorSeconds);
     }
     const auto put = [&state](const std::string& name, const std::vector<double>& figures) {

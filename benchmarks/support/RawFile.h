@@ -64,7 +64,8 @@ inline bool RawReadFile(const std::string& path)
 }
 
 // Creates or truncates the file and writes the bytes with write(2); with `durable`, the bytes go
-// to a new file that is flushed with fsync and renamed over the target, as a safe save does.
+// to a new file that is flushed with fsync and renamed over the target, and the folder is flushed
+// so that the rename is on the disk too, as a safe save does.
 inline bool RawWriteFile(const std::string& path, const uint8_t* bytes, size_t size, bool durable = false)
 {
     const std::string written = durable ? path + ".raw-new" : path;
@@ -84,6 +85,14 @@ inline bool RawWriteFile(const std::string& path, const uint8_t* bytes, size_t s
     ok = close(fd) == 0 && ok;
     if (durable)
         ok = ok && std::rename(written.c_str(), path.c_str()) == 0;
+    if (durable && ok)
+    {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const int folderFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = folderFd >= 0 && fsync(folderFd) == 0;
+        if (folderFd >= 0)
+            ok = close(folderFd) == 0 && ok;
+    }
     return ok;
 }
 

@@ -219,9 +219,14 @@ BOOL CApp::InitInstance()
     }
     GetMessageTable().SelectSet(IsEnglish() ? GT::CIndexedStringTable::kEnglishSet
                                                          : GT::CIndexedStringTable::kJapaneseSet);
-    CNormalMidiDeviceFactory::GetInstance().Open();
-    CVeyMidiSetup::GetInstance().Load();
-    ShareOneDeviceId();
+    // The MIDI systems are asked for their ports once the window has painted: loading them and
+    // opening the chosen devices shows nothing the first picture needs (a device that cannot be
+    // opened says so in the status bar).
+    DeferUntilIdle([] {
+        CNormalMidiDeviceFactory::GetInstance().Open();
+        CVeyMidiSetup::GetInstance().Load();
+        ShareOneDeviceId();
+    });
 
     // A refused initial file gets one message of its own, not the reader's too.
     const std::string initial = CInitialFileDocument::MakePath(GetProgramFolder());

@@ -1,3 +1,4 @@
+#include "librarian/app/AllocatorSettings.h"
 #include "librarian/app/LibrarianApp.h"
 #include "platform/FontConfiguration.h"
 #include "platform/StartupHeap.h"
@@ -5,19 +6,16 @@
 
 #include <string>
 
-#include <malloc.h>
-
 // The one application object, made before the program's entry as the framework expects.
 CApp theApp;
 
 int main(int argc, char** argv)
 {
-    // As in the editor: memory freed during the start stays with the program for what is built
-    // next, large blocks come from the same store, and what the start holds by the time it is
-    // running (mostly the font set-up its menus and status bar need) is filled at once.
-    mallopt(M_MMAP_THRESHOLD, 8 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
-    PrefillHeap((1 << 20) + (512 << 10));
+    // What the start holds by the time its first picture is there (the font set-up its menus and
+    // status bar need, its frames and the image list) is filled at once: it touches all of it
+    // anyway, and a page at a time costs far more.
+    ApplyLibrarianAllocatorSettings();
+    PrefillHeap((4 << 20) + (512 << 10));
     // Its frame measures its menus and status bar before it shows.
     LoadFontConfiguration();
     // The command line is one path; a path with blanks arrives as several arguments.

@@ -109,6 +109,8 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
     // up, a request without an answer) would hold the start-up before "started".
     EXPECT_EQ(editor.ReadLine(), "milestone main window shown");
     ASSERT_EQ(editor.ReadLine(), "milestone started");
+    // Its first picture, once the main panel's first frame has gone to the window system.
+    EXPECT_EQ(editor.ReadLine(), "milestone main window painted");
 
     ASSERT_TRUE(editor.Terminate());
     EXPECT_EQ(editor.Wait(), 0) << "the signal closes the main window and the program ends in order";

@@ -104,6 +104,8 @@ void CLibrarianAppTest::Idle()
     while (PumpAllMessages())
     {
     }
+    // As the main loop does when it first runs dry: the work the start left for then.
+    m_app->RunDeferredWork();
     m_app->OnIdle(0);
 }
 

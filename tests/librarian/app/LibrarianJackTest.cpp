@@ -70,6 +70,7 @@ TEST(LibrarianJack, ReadsAndWritesPatchesOfAnInstrumentInAnotherProcess)
         app.SetProgramFolder(program.Path());
         app.SetInstanceFolder(channel.Path());
         ASSERT_TRUE(app.InitInstance());
+        app.RunDeferredWork();
         CLibrarianData::GetInstance().GetReader()->SetProgress(nullptr);
         CLibrarianData::GetInstance().GetWriter()->SetProgress(nullptr);
         CImageView& view = *app.GetImageView();
