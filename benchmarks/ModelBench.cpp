@@ -52,8 +52,8 @@ std::string MakeScript(int banks, int leafTypes = kLeafTypes)
               "<name>bank</name>";
     for (int b = 0; b < banks; ++b)
     {
-        char address[32];
-        std::snprintf(address, sizeof address, "<address>%02X 00 00</address>", b);
+        char address[40];
+        std::snprintf(address, sizeof address, "<address>%02X 00 00</address>", static_cast<unsigned>(b) & 0xFFu);
         script += address;
     }
     script += "</struct>\n</structType>\n";
