@@ -8,6 +8,9 @@
 #include "platform/UiDriver.h"
 #include "tests/librarian/app/LibrarianAppFixture.h"
 
+#include <filesystem>
+#include <functional>
+
 using namespace LibrarianCommands;
 
 namespace
@@ -274,5 +277,55 @@ TEST_F(LibrarianEndToEndTest, AWriteThatCannotStartSendsNothing)
         EXPECT_TRUE(m_instrument.GetAcceptedDataSets().empty());
         EXPECT_TRUE(BoxShown(c.message)) << (m_boxes.empty() ? "no message" : m_boxes[0]);
     }
+}
+}
+
+namespace
+{
+// A patch holding a byte of 80h or more (kept as a hand-edited file held it) stops every way out
+// before anything goes: no warning, no request to the instrument, no file, and one message that
+// names the patch.
+TEST_F(LibrarianEndToEndTest, APatchHoldingAnUnsendableByteStopsEveryWayOut)
+{
+    Image() = MakeDistinctImage(9);
+    const std::vector<uint8_t> name = {'C', 'a', 'f', 0xE9, ' ', 'P', 'a', 'd', ' ', ' ', ' ', ' '};
+    std::copy(name.begin(), name.end(), Image().At(5).GetParts()[0][0].begin());
+    Image().At(7).GetParts()[5][2][40] = 0xFF;   // a TONE parameter of a later patch
+    ImageDoc().UpdateAllViews();
+    const std::string named = "Patch 1-6 \"Caf\xE9 Pad\" holds a byte of 80h or more";
+    const struct
+    {
+        const char* way;
+        std::function<bool(CImageView&)> run;
+    } ways[] = {
+        {"Write Selected", [](CImageView& view) { return view.WritePatches(false); }},
+        {"Write All", [](CImageView& view) { return view.WritePatches(true); }},
+        {"Export SMF Selected", [](CImageView& view) { return view.ExportSmf(false) == kTransferDone; }},
+        {"Export SMF All", [](CImageView& view) { return view.ExportSmf(true) == kTransferDone; }},
+        {"row button", [](CImageView& view) { return view.SendToTemporary(5); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        SelectRows(ImageView(), {2, 5, 7});
+        m_boxes.clear();
+        m_warnings.clear();
+        m_instrument.ClearLogs();
+        m_smfFile = m_files.File("patches.mid");
+        EXPECT_FALSE(way.run(ImageView()));
+        EXPECT_TRUE(m_instrument.GetReceived().empty());
+        EXPECT_FALSE(std::filesystem::exists(m_smfFile));
+        EXPECT_TRUE(m_warnings.empty());
+        ASSERT_EQ(1u, m_boxes.size());
+        EXPECT_EQ(named, m_boxes[0].substr(0, named.size()));
+    }
+
+    // The patches without such bytes still go.
+    SelectRows(ImageView(), {2, 3});
+    m_boxes.clear();
+    EXPECT_TRUE(ImageView().WritePatches(false));
+    EXPECT_EQ(kTransferDone, ImageView().ExportSmf(false));
+    EXPECT_TRUE(m_boxes.empty());
+    ExpectImageMatchesInstrument({2, 3});
 }
 }
