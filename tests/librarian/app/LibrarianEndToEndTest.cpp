@@ -5,6 +5,7 @@
 #include "librarian/app/LibrarianDialogs.h"
 #include "librarian/app/LibrarianFrames.h"
 #include "platform/Profile.h"
+#include "toolkit/progress/CProgressBarB.h"
 #include "platform/UiDriver.h"
 #include "tests/librarian/app/LibrarianAppFixture.h"
 
@@ -327,5 +328,56 @@ TEST_F(LibrarianEndToEndTest, APatchHoldingAnUnsendableByteStopsEveryWayOut)
     EXPECT_EQ(kTransferDone, ImageView().ExportSmf(false));
     EXPECT_TRUE(m_boxes.empty());
     ExpectImageMatchesInstrument({2, 3});
+}
+}
+
+namespace
+{
+// The transfer's own progress window, with a person who switches to another program while it
+// shows and then comes back to the main window before the transfer ends.
+class CSwitchingAwayProgress : public GT::IProgress
+{
+public:
+    explicit CSwitchingAwayProgress(CWnd& main) : m_main(main) {}
+    void Begin() override { Window().Begin(); }
+    void End() override { Window().End(); }
+    void SetRange(int32_t value) override { Window().SetRange(value); }
+    int32_t GetRange() const override { return Window().GetRange(); }
+    void SetPos(int32_t value) override { Window().SetPos(value); }
+    int32_t GetPos() const override { return Window().GetPos(); }
+    void SetTitle(const std::string& title) override { Window().SetTitle(title); }
+    void SetCancelable(bool value) override { Window().SetCancelable(value); }
+    bool IsCanceled() override { return Window().IsCanceled(); }
+    void SetMessage(const std::string& message) override
+    {
+        Window().SetMessage(message);
+        if (++m_messages == 20)
+        {
+            UiDriver::DeactivateApplication();
+            m_main.SetActiveWindow();
+        }
+    }
+
+private:
+    static GT::IProgress& Window() { return CProgressBarB::GetInstance(); }
+    CWnd& m_main;
+    int m_messages = 0;
+};
+
+TEST_F(LibrarianEndToEndTest, ComingBackDuringReadAllKeepsTheActiveWindow)
+{
+    CMainFrame& main = *m_app->GetMainFrame();
+    main.SetActiveWindow();
+    Idle();
+    ASSERT_EQ(ImageDoc().GetFrame(), main.MDIGetActive());
+    CSwitchingAwayProgress progress(main);
+    CLibrarianData::GetInstance().GetReader()->SetProgress(&progress);
+    ASSERT_TRUE(ImageView().ReadPatches(true));
+    Idle();
+    EXPECT_EQ(ImageDoc().GetFrame(), main.MDIGetActive());
+    EXPECT_EQ("Talvarix Librarian - Main", main.GetWindowText());
+    CCmdUI readAll(kReadAll);
+    main.UpdateCommandUI(&readAll);
+    EXPECT_TRUE(readAll.m_enabled) << "the tool bar's Read All is there to use";
 }
 }
