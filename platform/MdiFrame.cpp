@@ -90,6 +90,10 @@ public:
 
 // Qt activates no child while the frame's window is inactive, as it is under a modal dialog (the
 // window list's Open): the child asked for then becomes the active one once the window is again.
+//
+// Nor does it activate one while the frame is disabled: a person who comes back from another
+// program to the frame while a transfer's progress window holds it disabled would find no child
+// active afterwards. The last active child comes back when the frame is enabled again.
 class CPendingActivation final : public QObject
 {
 public:
@@ -103,6 +107,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled())
+            QMetaObject::invokeMethod(this, [this] { RestoreActiveChild(); }, Qt::QueuedConnection);
         if (watched == m_window && event->type() == QEvent::WindowActivate && m_sub)
         {
             // After the area has put its own current child back.
@@ -119,6 +125,16 @@ protected:
     }
 
 private:
+    void RestoreActiveChild()
+    {
+        if (!m_window || !m_area || !m_window->isEnabled() || !m_window->isActiveWindow() || m_area->activeSubWindow())
+            return;
+        const auto history = m_area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = history.rbegin(); it != history.rend(); ++it)
+            if ((*it)->isVisible())
+                return m_area->setActiveSubWindow(*it);
+    }
+
     QPointer<QWidget> m_window;
     QPointer<QMdiArea> m_area;
     QPointer<QMdiSubWindow> m_sub;

@@ -344,6 +344,10 @@ void DeactivateApplication()
         QApplication::sendEvent(active, &deactivate);
         QApplication::setActiveWindow(nullptr);
     }
+    // The window system also tells the application as a whole, which some widgets act on (an MDI
+    // area lets its active child go).
+    QEvent application(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &application);
 }
 
 namespace

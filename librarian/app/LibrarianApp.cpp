@@ -71,24 +71,26 @@ void RegisterAppTemplates(bool english)
 
     // Two inputs (the instrument, a controller), two outputs (the instrument, thru) and one
     // device ID for all four. A combo box is as high as its closed box: its list sizes itself.
+    // The lists are wide enough for a JACK port's whole name ("client:port", an a2j bridge's
+    // names run long) with " (Unconnected)" behind it.
     GP::SDialogResource midi;
     midi.caption = text("Set Up MIDI Devices", "MIDI 機器の設定");
-    midi.cx = 260;
+    midi.cx = 410;
     midi.cy = 154;
     midi.items = {
-        {EDialogControl::Button, 4110, "Talvarix", 6, 4, 248, 126, visible | BS_GROUPBOX},
+        {EDialogControl::Button, 4110, "Talvarix", 6, 4, 398, 126, visible | BS_GROUPBOX},
         {EDialogControl::Static, 0xFFFF, "MIDI IN 1", 14, 18, 56, 10, visible},
-        {EDialogControl::ComboBox, 4101, "", 72, 16, 174, 12, visible},
+        {EDialogControl::ComboBox, 4101, "", 72, 16, 324, 12, visible},
         {EDialogControl::Static, 0xFFFF, "MIDI IN 2", 14, 40, 56, 10, visible},
-        {EDialogControl::ComboBox, 4111, "", 72, 38, 174, 12, visible},
+        {EDialogControl::ComboBox, 4111, "", 72, 38, 324, 12, visible},
         {EDialogControl::Static, 0xFFFF, "MIDI OUT 1", 14, 62, 56, 10, visible},
-        {EDialogControl::ComboBox, 4104, "", 72, 60, 174, 12, visible},
+        {EDialogControl::ComboBox, 4104, "", 72, 60, 324, 12, visible},
         {EDialogControl::Static, 0xFFFF, "MIDI OUT 2", 14, 84, 56, 10, visible},
-        {EDialogControl::ComboBox, 4112, "", 72, 82, 174, 12, visible},
+        {EDialogControl::ComboBox, 4112, "", 72, 82, 324, 12, visible},
         {EDialogControl::Static, 0xFFFF, text("Device ID", "デバイス ID"), 14, 108, 56, 10, visible},
         {EDialogControl::ComboBox, LibrarianIds::kMidiDeviceId, "", 72, 106, 48, 12, visible},
-        {EDialogControl::Button, IDOK, "OK", 150, 136, 50, 14, visible | BS_DEFPUSHBUTTON},
-        {EDialogControl::Button, IDCANCEL, text("Cancel", "キャンセル"), 204, 136, 50, 14, visible},
+        {EDialogControl::Button, IDOK, "OK", 300, 136, 50, 14, visible | BS_DEFPUSHBUTTON},
+        {EDialogControl::Button, IDCANCEL, text("Cancel", "キャンセル"), 354, 136, 50, 14, visible},
     };
     GP::RegisterDialog(LibrarianIds::kMidiSetupDialog, midi);
 }

@@ -59,6 +59,9 @@ const SMessageText kMessages[] = {
     {21, "The manual was not found:\n%s", "マニュアルが見つかりません。\n%s"},
     {22, "The manual could not be opened:\n%s\nThe desktop has no program set up to show it.",
      "マニュアルを開けませんでした。\n%s\nデスクトップに表示用のプログラムが設定されていません。"},
+    // A file edited by hand or made elsewhere may hold such bytes; they are kept, but cannot go out.
+    {23, "Patch %s holds a byte of 80h or more, which no MIDI message can carry.\nNothing was sent or written.",
+     "パッチ %s に 80h 以上のバイトが含まれています。このバイトは MIDI メッセージで送れません。\n何も送信、書き込みしていません。"},
 };
 }
 

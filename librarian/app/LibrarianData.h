@@ -36,6 +36,7 @@ public:
         kMessageNoRegularTone = 20,
         kMessageManualMissing = 21,
         kMessageManualNotOpened = 22,
+        kMessageUnsendable = 23,
     };
 
     // Area codes of the transfers: the temporary patch and the user patches.

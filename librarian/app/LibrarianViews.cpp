@@ -12,6 +12,8 @@
 #include "platform/Gdi.h"
 #include "platform/MdiFrame.h"
 #include "platform/WinApp.h"
+#include "toolkit/gt/Format.h"
+#include "toolkit/gt/Strings.h"
 #include "toolkit/ul/Cursor.h"
 
 #include <algorithm>
@@ -299,13 +301,32 @@ CDoc* CParamView::Duplicate()
     return copy;
 }
 
+bool CParamView::RefuseUnsendable(int area, const std::vector<int>& indices)
+{
+    const int patch = CWriter::FindUnsendablePatch(area, indices, GetPatches());
+    if (patch < 0)
+        return false;
+    // Named as its row shows it: number and name.
+    std::string named;
+    if (IsImageView())
+        GT::Format(named, "%d-%d", patch / 32 + 1, patch % 32 + 1);
+    else
+        GT::Format(named, "%d", patch + 1);
+    named += " \"" + GT::TrimCopy(GetPatches().At(static_cast<size_t>(patch)).GetName()) + "\"";
+    std::string text;
+    GT::ReplaceAll(CLibrarianData::GetMessage(CLibrarianData::kMessageUnsendable), "%s", named, text);
+    CLibrarianData::ShowText(text);
+    return true;
+}
+
 bool CParamView::SendToTemporary(int patch)
 {
     CImageDocument* data = GetData();
     CWriter* writer = Data().GetWriter();
     if (!data || !writer || patch < 0 || static_cast<size_t>(patch) >= GetPatches().GetSize())
         return false;
-    if (!CMidiWarningDlg::Confirm(CMidiWarningDlg::kWriteTemporary, this))
+    if (RefuseUnsendable(CLibrarianData::kTemporaryArea, {patch}) ||
+        !CMidiWarningDlg::Confirm(CMidiWarningDlg::kWriteTemporary, this))
         return false;
     UL::CWaitCursor wait;
     return writer->Write(CLibrarianData::kTemporaryArea, {patch}, GetPatches());
@@ -415,10 +436,11 @@ bool CImageView::WritePatches(bool all)
     CWriter* writer = Data().GetWriter();
     if (!writer || !GetData() || (!all && !HasSelection()))
         return false;
-    if (!CMidiWarningDlg::Confirm(CMidiWarningDlg::kWriteUser, this))
+    const std::vector<int> indices = all ? AllIndices() : m_list->GetSelection();
+    if (RefuseUnsendable(Data().GetArea(), indices) || !CMidiWarningDlg::Confirm(CMidiWarningDlg::kWriteUser, this))
         return false;
     UL::CWaitCursor wait;
-    return writer->Write(Data().GetArea(), all ? AllIndices() : m_list->GetSelection(), GetPatches());
+    return writer->Write(Data().GetArea(), indices, GetPatches());
 }
 
 int CImageView::ExportSmf(bool all)
@@ -426,11 +448,14 @@ int CImageView::ExportSmf(bool all)
     CWriter* writer = Data().GetWriter();
     if (!writer || !GetData() || (!all && !HasSelection()))
         return kTransferFailed;
+    const std::vector<int> indices = all ? AllIndices() : m_list->GetSelection();
+    if (RefuseUnsendable(Data().GetArea(), indices))
+        return kTransferFailed;
     const std::string path = PromptSmfFile(false, this);
     if (path.empty())
         return kTransferCancelled;
     UL::CWaitCursor wait;
-    if (!writer->ExportSmfFile(path, Data().GetArea(), all ? AllIndices() : m_list->GetSelection(), GetPatches()))
+    if (!writer->ExportSmfFile(path, Data().GetArea(), indices, GetPatches()))
     {
         CLibrarianData::ShowMessage(CLibrarianData::kMessageNotSaved);
         return kTransferFailed;

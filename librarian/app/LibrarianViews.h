@@ -58,6 +58,9 @@ protected:
     // A selection that the edit commands may work on: in file lists its topmost row is a patch.
     bool HasEditableSelection() const;
     bool HasSelection() const;
+    // True, after a message naming the first patch that holds a byte of 80h or more, when the
+    // listed patches cannot go to the area; nothing is sent or written then.
+    bool RefuseUnsendable(int area, const std::vector<int>& indices);
     CPatchArray& GetPatches();
     CImageDocument* GetData() const;
     // The steps every edit shares: one undo step before, the list rebuilt and the document marked

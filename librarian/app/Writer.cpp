@@ -12,36 +12,59 @@
 #include <algorithm>
 #include <ostream>
 
+bool CWriter::VisitBlocks(int area, int index, const CParameterArray& patches, const FVisitBlock& visit)
+{
+    CParameterAddress patchAddress;
+    if (index < 0 || static_cast<size_t>(index) >= patches.GetSize() ||
+        !PatchAddressing::GetPatchAddress(area, index, patchAddress))
+        return true;
+    const CParameter& patch = patches[static_cast<size_t>(index)];
+    const size_t partCount = patch.GetParts().size();
+    for (int part = 0; part < CPatch::kPartCount && static_cast<size_t>(part) < partCount; ++part)
+    {
+        const CPatch::CPartLayout& layout = *CPatch::GetPartLayout(part);
+        // Only the layout's blocks: a block beyond them would land on the next part's address.
+        const size_t heldBlocks = patch.GetParts()[static_cast<size_t>(part)].size();
+        for (int block = 0; block < layout.blockCount && static_cast<size_t>(block) < heldBlocks; ++block)
+            if (!visit(layout.code, block, PatchAddressing::GetBlockAddress(patchAddress, part, block),
+                       PatchAddressing::GetBlockData(patch, part, block)))
+                return false;
+    }
+    return true;
+}
+
+int CWriter::FindUnsendablePatch(int area, const std::vector<int>& indices, const CParameterArray& patches)
+{
+    for (int index : indices)
+    {
+        const bool sendable =
+            VisitBlocks(area, index, patches, [](int, int, const CParameterAddress&, const std::vector<uint8_t>& data) {
+                return std::all_of(data.begin(), data.end(), [](uint8_t byte) { return byte < 0x80; });
+            });
+        if (!sendable)
+            return index;
+    }
+    return -1;
+}
+
 ETransferResult CWriter::SendBlocks(int area, const std::vector<int>& indices, const CParameterArray& patches,
                                     GT::IProgress* progress, const FSendBlock& send)
 {
     CTransferProgress shown(progress, static_cast<int32_t>(indices.size()));
+    ETransferResult result = kTransferDone;
     for (int index : indices)
     {
         shown.StepPatch();
-        CParameterAddress patchAddress;
-        if (index < 0 || static_cast<size_t>(index) >= patches.GetSize() ||
-            !PatchAddressing::GetPatchAddress(area, index, patchAddress))
-            continue;
-        const CParameter& patch = patches[static_cast<size_t>(index)];
-        const size_t partCount = patch.GetParts().size();
-        for (int part = 0; part < CPatch::kPartCount && static_cast<size_t>(part) < partCount; ++part)
-        {
-            const CPatch::CPartLayout& layout = *CPatch::GetPartLayout(part);
-            // Only the layout's blocks: a block beyond them would land on the next part's address.
-            const size_t heldBlocks = patch.GetParts()[static_cast<size_t>(part)].size();
-            for (int block = 0; block < layout.blockCount && static_cast<size_t>(block) < heldBlocks; ++block)
-            {
-                if (!shown.BeginBlock(DescribeBlock(area, index, layout.code, block)))
-                    return kTransferCancelled;
-                const std::vector<uint8_t> data = PatchAddressing::GetBlockData(patch, part, block);
-                if (data.empty())
-                    continue;
-                const CParameterAddress address = PatchAddressing::GetBlockAddress(patchAddress, part, block);
-                if (!send(address.ToBytes(), data))
-                    return kTransferFailed;
-            }
-        }
+        VisitBlocks(area, index, patches,
+                    [&](int partCode, int block, const CParameterAddress& address, const std::vector<uint8_t>& data) {
+                        if (!shown.BeginBlock(DescribeBlock(area, index, partCode, block)))
+                            result = kTransferCancelled;
+                        else if (!data.empty() && !send(address.ToBytes(), data))
+                            result = kTransferFailed;
+                        return result == kTransferDone;
+                    });
+        if (result != kTransferDone)
+            return result;
     }
     return kTransferDone;
 }
@@ -49,7 +72,7 @@ ETransferResult CWriter::SendBlocks(int area, const std::vector<int>& indices, c
 bool CWriter::Write(int area, const std::vector<int>& indices, const CParameterArray& patches)
 {
     m_lastResult = kTransferFailed;
-    if (!m_checker || !m_checker->CheckInstrument())
+    if (FindUnsendablePatch(area, indices, patches) >= 0 || !m_checker || !m_checker->CheckInstrument())
         return false;
     m_lastResult = SendBlocks(area, indices, patches, m_progress,
                               [this](const std::vector<uint8_t>& address, const std::vector<uint8_t>& data) {
@@ -78,7 +101,7 @@ bool CWriter::ExportSmf(std::ostream& out, int area, const std::vector<int>& ind
     UL::CWaitCursor wait;
     m_lastResult = kTransferFailed;
     // The device ID of the file's messages is the output port's.
-    if (!GetMidiOut() || !m_smf.Begin() || !m_smf.BeginTrack())
+    if (FindUnsendablePatch(area, indices, patches) >= 0 || !GetMidiOut() || !m_smf.Begin() || !m_smf.BeginTrack())
         return false;
     // Room for every block of every listed patch at its full size: the image is made once.
     size_t blocks = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class AReader;
+class CParameterAddress;
 class CParameterArray;
 
 namespace GT
@@ -36,13 +37,19 @@ public:
     // The reader that checks the instrument before every write; without one nothing is written.
     void SetChecker(AReader* reader) { m_checker = reader; }
 
+    // The first listed patch (list order) whose blocks going to the area hold a byte of 80h or
+    // more, which no data set can carry (a file edited by hand, or from elsewhere, may hold one);
+    // -1 when every byte can go.
+    static int FindUnsendablePatch(int area, const std::vector<int>& indices, const CParameterArray& patches);
+
     // Sends every listed patch to the area: the temporary patch (0x11) takes each patch at the
     // same address, user patches (0x21) at their own. Indices that name no patch of the area
-    // or of the array are skipped. False when a check or a send failed, or on cancel.
+    // or of the array are skipped. False when a check or a send failed, or on cancel; nothing at
+    // all goes out when a listed patch holds a byte that cannot be sent.
     bool Write(int area, const std::vector<int>& indices, const CParameterArray& patches);
 
     // Writes a Standard MIDI File of the listed patches to the stream; true when all of it was
-    // written.
+    // written. Nothing is written when a listed patch holds a byte that cannot be sent.
     bool ExportSmf(std::ostream& out, int area, const std::vector<int>& indices, const CParameterArray& patches);
     // The same into a file, which is replaced only once the new one is complete.
     bool ExportSmfFile(const std::string& path, int area, const std::vector<int>& indices,
@@ -52,6 +59,11 @@ public:
 
 private:
     using FSendBlock = std::function<bool(const std::vector<uint8_t>& address, const std::vector<uint8_t>& data)>;
+    // Hands each block of one patch that goes to the area to `visit`, in layout order (its data
+    // empty when the patch holds none for it); false as soon as `visit` says stop.
+    using FVisitBlock = std::function<bool(int partCode, int block, const CParameterAddress& address,
+                                           const std::vector<uint8_t>& data)>;
+    static bool VisitBlocks(int area, int index, const CParameterArray& patches, const FVisitBlock& visit);
     // Walks the blocks of the listed patches in order, with progress and cancel when `progress`
     // is given, handing each to `send`.
     ETransferResult SendBlocks(int area, const std::vector<int>& indices, const CParameterArray& patches,

@@ -23,15 +23,24 @@ constexpr UINT ReplaceDialogId = 28417;
 constexpr UINT SearchEditId = 57167;
 constexpr UINT ReplacementEditId = 57165;
 
-bool IsShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The length of the character at `i`: two bytes for a double-byte character whose trail is there.
+// The length of the UTF-8 character at `i`. A byte that starts no complete sequence (a stray byte
+// of a foreign file) counts alone, so that the bytes after it are still read as characters.
 size_t CharLength(const std::string& text, size_t i)
 {
-    return IsShiftJisLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    if (length > text.size() - i)
+        return 1;
+    for (size_t k = 1; k < length; ++k)
+        if (!IsUtf8Continuation(static_cast<unsigned char>(text[i + k])))
+            return 1;
+    return length;
+}
 }
 
-std::string ReplaceAll(const std::string& text, const std::string& search, const std::string& replacement)
+std::string ReplaceByCharacters(const std::string& text, const std::string& search, const std::string& replacement)
 {
     if (search.empty())
         return replacement;
@@ -52,6 +61,8 @@ std::string ReplaceAll(const std::string& text, const std::string& search, const
     return result;
 }
 
+namespace
+{
 std::string WithoutStar(const std::string& text) { return !text.empty() && text[0] == '*' ? text.substr(1) : text; }
 
 class CReplaceDialog : public CDialog
@@ -776,7 +787,7 @@ bool CEditListCtrl::ReplaceString(int column)
         if (IsItemSelected(row))
         {
             CCellValue value;
-            value.text = ReplaceAll(GetItemText(row, column), dialog.search, dialog.replacement);
+            value.text = ReplaceByCharacters(GetItemText(row, column), dialog.search, dialog.replacement);
             values.emplace_back(row, value);
         }
     const int saved = m_currentColumn;
@@ -870,8 +881,8 @@ void CEditListCtrl::DrawItem(DRAWITEMSTRUCT* drawItem)
 std::string ShortenWithEllipsis(const std::string& text, int room,
                                 const std::function<int(const std::string&)>& width)
 {
-    // Cut by whole characters, never splitting a double-byte one (which would draw a stray lead
-    // byte), and down to nothing for a column dragged narrower than "...".
+    // Cut by whole characters, never splitting a multi-byte one (which would draw stray bytes),
+    // and down to nothing for a column dragged narrower than "...".
     std::vector<size_t> starts;
     for (size_t i = 0; i < text.size(); i += CharLength(text, i))
         starts.push_back(i);

@@ -177,8 +177,12 @@ private:
     bool m_rightPressed = false;
 };
 
-// The text shortened from its end by whole characters (a Shift-JIS double-byte character counts as
-// one) until `width` of it fits `room`, with "..." behind; "..." alone when no character fits.
+// Every occurrence of `search` in `text` replaced, left to right and not overlapping, found only
+// at the start of a whole UTF-8 character; an empty `search` gives the replacement itself.
+std::string ReplaceByCharacters(const std::string& text, const std::string& search, const std::string& replacement);
+
+// The text shortened from its end by whole UTF-8 characters until `width` of it fits `room`, with
+// "..." behind; "..." alone when no character fits.
 std::string ShortenWithEllipsis(const std::string& text, int room,
                                 const std::function<int(const std::string&)>& width);
 

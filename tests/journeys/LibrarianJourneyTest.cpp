@@ -2,6 +2,7 @@
 // instrument over JACK: every step is a click or a key, and every check is what the screen or
 // the instrument shows afterwards.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/HexFixture.h"
 
 #include <filesystem>
 
@@ -14,6 +15,10 @@ constexpr int kToolBarY = 31;
 // The progress window's Cancel button.
 constexpr int kProgressCancelX = 125;
 constexpr int kProgressCancelY = 67;
+// The row buttons of a librarian file's window as it first opens over the image.
+constexpr int kFileRowButtonX = 42;
+constexpr int kFileFirstRowButtonY = 124;
+constexpr int kRowHeight = 18;
 // The File menu: New, Open..., Close, Save, Save As..., Duplicate | Export SMF... All Data, Export
 // SMF... Selected Data, Import SMF... | Recent File | Exit.
 constexpr int kFileExit = 10;
@@ -121,4 +126,46 @@ TEST_F(LibrarianJourney, OpensALibrarianFileNamedInItsTitleAndRefusesATextFileIn
     m_desktop->Picture(box, "2-refused");
     m_desktop->Keys(box, "Return");
     EXPECT_NE(program->Wait(Bound()), -1) << "the program ends after the message";
+}
+
+// A file from elsewhere holds a name byte above 127 (kept as the file holds it): its row button
+// sends nothing, and one message names the patch instead.
+TEST_F(LibrarianJourney, APatchWithAByteNoMessageCanCarryIsNamedAndNotSent)
+{
+    StartInstrument("librarian");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SetUpPorts();
+    ASSERT_TRUE(WriteFileBytes(Settings(kLibrarian), ReadFileBytes(Settings(kLibrarian)) + "WriteTemporary=1\n"));
+    std::string bytes, error;
+    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(std::string(Q9_TEST_DATA_DIR) + "/librarian/two-patches.q9l.hex"),
+                                 bytes, error))
+        << error;
+    const std::string file = Home("from-elsewhere.q9l");
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    std::unique_ptr<CChildProcess> program;
+    const std::string main = StartLibrarian(program, {file});
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Librarian - from-elsewhere.q9l"; }))
+        << m_desktop->Title(main);
+    m_desktop->WaitUntilDrawn(main);
+    const std::string temporary = InstrumentText("1F 00 00 00", 12);
+
+    // Row 2 is "Bass", a byte A5h, "01".
+    m_desktop->Click(main, kFileRowButtonX, kFileFirstRowButtonY + kRowHeight);
+    const std::string message = Milestone(*program, "message");
+    EXPECT_EQ(message.rfind("Patch 2 \"Bass", 0), 0u) << message;
+    EXPECT_NE(message.find("holds a byte of 80h or more"), std::string::npos) << message;
+    const std::string box = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
+    ASSERT_FALSE(box.empty());
+    m_desktop->Picture(box, "1-not-sent");
+    m_desktop->Keys(box, "Return");
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound()));
+    EXPECT_EQ(InstrumentText("1F 00 00 00", 12), temporary) << "the temporary patch is untouched";
+
+    // Row 1 holds nothing of the kind and goes.
+    m_desktop->Click(main, kFileRowButtonX, kFileFirstRowButtonY);
+    EXPECT_TRUE(m_desktop->WaitUntil([&] { return InstrumentText("1F 00 00 00", 12) == "INIT PATCH  "; }, Bound()))
+        << InstrumentText("1F 00 00 00", 12);
+    EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 }

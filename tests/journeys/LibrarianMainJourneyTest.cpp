@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+#include <unistd.h>
+
 namespace
 {
 struct CRect
@@ -190,6 +192,21 @@ protected:
         return !window.empty();
     }
 
+    // Another program's window takes the focus, then the main window's title bar is clicked.
+    void SwitchAwayAndBack(const std::string& main)
+    {
+        const char* const other = "/usr/bin/xlogo";
+        if (access(other, X_OK) != 0)
+            return;
+        CChildProcess program(other, {"-geometry", "120x120+1000+700"});
+        const std::string window = m_desktop->WaitForWindow("^xlogo$", Bound());
+        if (!window.empty())
+            m_desktop->Activate(window);
+        m_desktop->Activate(main);
+        program.Kill();
+        program.Wait();
+    }
+
     // A file dialog: waits for it, types the path into its name box and accepts; its title.
     // `nameInk` gets how many pixels of text the name box showed when it opened.
     std::string ChooseFile(const std::string& title, const std::string& path, const std::string& picture,
@@ -230,11 +247,15 @@ TEST_F(LibrarianMainJourney, ReadsRenamesCopiesSavesWritesImportsAndExits)
     const std::string firstNumber = Ink(fresh, NumberCell(1));
     ASSERT_GT(InkCount(Ink(fresh, NameCell(2))), 0) << "a fresh image shows its initial patches";
 
-    // Read All: the patches the instrument holds replace the initial ones in every row.
+    // Read All: the patches the instrument holds replace the initial ones in every row. The
+    // musician looks at another program meanwhile and comes back before the read ends: the image
+    // is the active window again at its end.
     std::string progress;
     ASSERT_TRUE(ReadAll(main, &progress)) << "a progress window shows the read";
     m_desktop->Picture(progress, "1-reading");
+    SwitchAwayAndBack(main);
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", 10 * Bound())) << "the read ends";
+    EXPECT_TRUE(WaitForTitle(main, "Talvarix Librarian - Main")) << m_desktop->Title(main);
     const CPicture read =
         Showing(main, [&](const CPicture& p) { return !SameText(Ink(p, NameCell(9)), Ink(fresh, NameCell(9))); });
     m_desktop->Picture(main, "2-read");

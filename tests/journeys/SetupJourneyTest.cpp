@@ -108,7 +108,10 @@ TEST_F(SetupJourney, ListsTheJackPortsWithoutAVariableAndKeepsTheChosenPortsForT
     // Every MIDI system present, as in a user's session; no MIDI device chosen yet, and reading
     // without the question whether to overwrite the patches shown.
     unsetenv("Q9_MIDI_API");
-    ASSERT_TRUE(WriteFileBytes(Settings(kLibrarian), "[Option]\nReadUser=1\n"));
+    // The second output names a port of a JACK bridge that is gone: the dialog is wide enough to
+    // show its whole name with " (Unconnected)".
+    ASSERT_TRUE(WriteFileBytes(Settings(kLibrarian), "[Option]\nReadUser=1\n[MIDIConnection]\nMIDIOutDevice1=JACK: "
+                                                     "a2j:Talvarix USB MIDI [20] (playback): Talvarix USB MIDI In\n"));
 
     std::unique_ptr<CChildProcess> program;
     const std::string main = StartLibrarian(program);
@@ -116,6 +119,7 @@ TEST_F(SetupJourney, ListsTheJackPortsWithoutAVariableAndKeepsTheChosenPortsForT
     const std::string dialog = OpenSetUp(main);
     ASSERT_FALSE(dialog.empty()) << "no set-up dialog";
     m_desktop->Picture(dialog, "1-set-up");
+    EXPECT_GE(m_desktop->Frame(dialog).width, 700) << "the lists take a long port name";
     // The first box (MIDI IN 1) has the focus; MIDI OUT 1 is two boxes further.
     ChooseInList(kMarkedFromInstrument, "2-inputs-listed");
     m_desktop->KeysHere("Tab Tab");

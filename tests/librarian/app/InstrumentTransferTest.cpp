@@ -151,6 +151,54 @@ TEST_F(CTransferTest, APatchIsWrittenInTheLayoutsShapeOnly)
     EXPECT_EQ(sets[2].bytes.size(), 13u + 10u);
 }
 
+// Only bytes that would go out count: those of blocks past the layout, or past a block's size,
+// stay at home and stop nothing. A write holding one sends nothing at all, not even the checks.
+TEST_F(CTransferTest, ABytePastSevenBitsStopsTheWriteBeforeAnythingGoes)
+{
+    const struct
+    {
+        const char* name;
+        int patch, part, block;
+        size_t byte;
+        int area;
+        std::vector<int> indices;
+        int found;
+    } cases[] = {
+        {"none", -1, 0, 0, 0, kAreaUserPatches, {0, 1, 2}, -1},
+        {"a name byte", 1, 0, 0, 3, kAreaUserPatches, {0, 1, 2}, 1},
+        {"the first in list order", 2, 5, 3, 10, kAreaUserPatches, {2, 1}, 2},
+        {"the last byte of a TONE block", 2, 5, 3, 153, kAreaUserPatches, {0, 2}, 2},
+        {"to the temporary patch", 1, 1, 0, 0, kAreaTemporaryPatch, {1}, 1},
+        {"a patch that is not listed", 1, 0, 0, 3, kAreaUserPatches, {0, 2}, -1},
+        {"past the block's size", 0, 1, 0, 145, kAreaUserPatches, {0}, -1},
+        {"a block past the layout", 0, 5, 4, 0, kAreaUserPatches, {0}, -1},
+        {"an area that takes nothing", 1, 0, 0, 3, -1, {1}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CPatchArray image = MakeDistinctImage(5);
+        image.Resize(3);
+        if (c.patch >= 0)
+        {
+            auto& blocks = image[static_cast<size_t>(c.patch)].GetParts()[static_cast<size_t>(c.part)];
+            while (blocks.size() <= static_cast<size_t>(c.block))
+                blocks.push_back(CParameter::CBlock(10, 0));
+            auto& bytes = blocks[static_cast<size_t>(c.block)];
+            if (bytes.size() <= c.byte)
+                bytes.resize(c.byte + 1, 0);
+            bytes[c.byte] = 0x80;
+        }
+        EXPECT_EQ(c.found, CWriter::FindUnsendablePatch(c.area, c.indices, image));
+        m_instrument.ClearLogs();
+        EXPECT_EQ(c.found < 0, m_writer.Write(c.area, c.indices, image));
+        if (c.found >= 0)
+        {
+            EXPECT_TRUE(m_instrument.GetReceived().empty());
+        }
+    }
+}
+
 // Every check that fails stops the transfer before a single block, with its message.
 TEST_F(CTransferTest, AFailedCheckStopsTheTransferWithItsMessage)
 {

@@ -140,7 +140,7 @@ TEST_F(LibrarianStartupTest, MessagesInEitherLanguage)
     EXPECT_EQ("ファイルが保存できませんでした。", CLibrarianData::GetMessage(CLibrarianData::kMessageNotSaved));
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
     EXPECT_EQ("The file could not be saved.", CLibrarianData::GetMessage(CLibrarianData::kMessageNotSaved));
-    for (int32_t id : {0, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 15, 16, 17, 18, 19, 20})
+    for (int32_t id : {0, 2, 3, 4, 5, 7, 8, 9, 10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23})
     {
         GetMessageTable().SelectSet(GT::CIndexedStringTable::kJapaneseSet);
         EXPECT_FALSE(CLibrarianData::GetMessage(id).empty()) << id;

@@ -5,8 +5,12 @@
 #include "librarian/app/LibrarianDialogs.h"
 #include "librarian/app/LibrarianFrames.h"
 #include "platform/Profile.h"
+#include "toolkit/progress/CProgressBarB.h"
 #include "platform/UiDriver.h"
 #include "tests/librarian/app/LibrarianAppFixture.h"
+
+#include <filesystem>
+#include <functional>
 
 using namespace LibrarianCommands;
 
@@ -274,5 +278,106 @@ TEST_F(LibrarianEndToEndTest, AWriteThatCannotStartSendsNothing)
         EXPECT_TRUE(m_instrument.GetAcceptedDataSets().empty());
         EXPECT_TRUE(BoxShown(c.message)) << (m_boxes.empty() ? "no message" : m_boxes[0]);
     }
+}
+}
+
+namespace
+{
+// A patch holding a byte of 80h or more (kept as a hand-edited file held it) stops every way out
+// before anything goes: no warning, no request to the instrument, no file, and one message that
+// names the patch.
+TEST_F(LibrarianEndToEndTest, APatchHoldingAnUnsendableByteStopsEveryWayOut)
+{
+    Image() = MakeDistinctImage(9);
+    const std::vector<uint8_t> name = {'C', 'a', 'f', 0xE9, ' ', 'P', 'a', 'd', ' ', ' ', ' ', ' '};
+    std::copy(name.begin(), name.end(), Image().At(5).GetParts()[0][0].begin());
+    Image().At(7).GetParts()[5][2][40] = 0xFF;   // a TONE parameter of a later patch
+    ImageDoc().UpdateAllViews();
+    const std::string named = "Patch 1-6 \"Caf\xE9 Pad\" holds a byte of 80h or more";
+    const struct
+    {
+        const char* way;
+        std::function<bool(CImageView&)> run;
+    } ways[] = {
+        {"Write Selected", [](CImageView& view) { return view.WritePatches(false); }},
+        {"Write All", [](CImageView& view) { return view.WritePatches(true); }},
+        {"Export SMF Selected", [](CImageView& view) { return view.ExportSmf(false) == kTransferDone; }},
+        {"Export SMF All", [](CImageView& view) { return view.ExportSmf(true) == kTransferDone; }},
+        {"row button", [](CImageView& view) { return view.SendToTemporary(5); }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        SelectRows(ImageView(), {2, 5, 7});
+        m_boxes.clear();
+        m_warnings.clear();
+        m_instrument.ClearLogs();
+        m_smfFile = m_files.File("patches.mid");
+        EXPECT_FALSE(way.run(ImageView()));
+        EXPECT_TRUE(m_instrument.GetReceived().empty());
+        EXPECT_FALSE(std::filesystem::exists(m_smfFile));
+        EXPECT_TRUE(m_warnings.empty());
+        ASSERT_EQ(1u, m_boxes.size());
+        EXPECT_EQ(named, m_boxes[0].substr(0, named.size()));
+    }
+
+    // The patches without such bytes still go.
+    SelectRows(ImageView(), {2, 3});
+    m_boxes.clear();
+    EXPECT_TRUE(ImageView().WritePatches(false));
+    EXPECT_EQ(kTransferDone, ImageView().ExportSmf(false));
+    EXPECT_TRUE(m_boxes.empty());
+    ExpectImageMatchesInstrument({2, 3});
+}
+}
+
+namespace
+{
+// The transfer's own progress window, with a person who switches to another program while it
+// shows and then comes back to the main window before the transfer ends.
+class CSwitchingAwayProgress : public GT::IProgress
+{
+public:
+    explicit CSwitchingAwayProgress(CWnd& main) : m_main(main) {}
+    void Begin() override { Window().Begin(); }
+    void End() override { Window().End(); }
+    void SetRange(int32_t value) override { Window().SetRange(value); }
+    int32_t GetRange() const override { return Window().GetRange(); }
+    void SetPos(int32_t value) override { Window().SetPos(value); }
+    int32_t GetPos() const override { return Window().GetPos(); }
+    void SetTitle(const std::string& title) override { Window().SetTitle(title); }
+    void SetCancelable(bool value) override { Window().SetCancelable(value); }
+    bool IsCanceled() override { return Window().IsCanceled(); }
+    void SetMessage(const std::string& message) override
+    {
+        Window().SetMessage(message);
+        if (++m_messages == 20)
+        {
+            UiDriver::DeactivateApplication();
+            m_main.SetActiveWindow();
+        }
+    }
+
+private:
+    static GT::IProgress& Window() { return CProgressBarB::GetInstance(); }
+    CWnd& m_main;
+    int m_messages = 0;
+};
+
+TEST_F(LibrarianEndToEndTest, ComingBackDuringReadAllKeepsTheActiveWindow)
+{
+    CMainFrame& main = *m_app->GetMainFrame();
+    main.SetActiveWindow();
+    Idle();
+    ASSERT_EQ(ImageDoc().GetFrame(), main.MDIGetActive());
+    CSwitchingAwayProgress progress(main);
+    CLibrarianData::GetInstance().GetReader()->SetProgress(&progress);
+    ASSERT_TRUE(ImageView().ReadPatches(true));
+    Idle();
+    EXPECT_EQ(ImageDoc().GetFrame(), main.MDIGetActive());
+    EXPECT_EQ("Talvarix Librarian - Main", main.GetWindowText());
+    CCmdUI readAll(kReadAll);
+    main.UpdateCommandUI(&readAll);
+    EXPECT_TRUE(readAll.m_enabled) << "the tool bar's Read All is there to use";
 }
 }

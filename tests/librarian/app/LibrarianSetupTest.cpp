@@ -4,10 +4,13 @@
 #include "midi/framework/CVeyMidi.h"
 #include "midi/framework/CVeyMidiPortLists.h"
 #include "platform/Controls.h"
+#include "platform/Gdi.h"
 #include "platform/Profile.h"
 #include "platform/UiDriver.h"
 #include "tests/librarian/app/LibrarianAppFixture.h"
 #include "tests/librarian/gp/GpTestSupport.h"
+
+#include <filesystem>
 
 using namespace LibrarianCommands;
 
@@ -93,4 +96,43 @@ TEST_F(LibrarianMidiSetupTest, PerPortIdsOfEarlierSettingsBecomeTheInstrumentsOn
     EXPECT_EQ("18", shown);
     EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x11, 0x11}), StoredIds());
 }
+
+// A chosen port that is gone shows whole, " (Unconnected)" and all, beside the list's arrow: the
+// lists take a JACK bridge's long port name in either language.
+class LibrarianMidiSetupLookTest : public LibrarianMidiSetupTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(LibrarianMidiSetupLookTest, AMissingPortsNameShowsWhole)
+{
+    const std::string port = "JACK: a2j:Talvarix USB MIDI [20] (playback): Talvarix USB MIDI In";
+    WriteProfileString("MIDIConnection", "MIDIOutDevice1", port);
+    m_app->SetLanguage(GetParam());
+    ASSERT_TRUE(Start());
+    std::string shown;
+    GpTest::CPostedActions actions;
+    actions.Post([&] {
+        CDialog* dialog = OpenSetupDialog();
+        ASSERT_NE(nullptr, dialog);
+        shown = dialog->GetDlgItemText(4112);
+        for (UINT list : {4101u, 4111u, 4104u, 4112u})
+        {
+            CWnd* combo = dialog->GetDlgItem(list);
+            ASSERT_NE(nullptr, combo) << list;
+            CRect client;
+            combo->GetClientRect(&client);
+            CClientDC dc(combo);
+            dc.SelectObject(GetDefaultGuiFont());
+            EXPECT_LE(dc.GetTextExtent(port + " (Unconnected)").cx + 24, client.Width()) << list;
+        }
+        std::filesystem::create_directories("screenshots");
+        EXPECT_TRUE(UiDriver::SaveWindowPicture(*dialog, std::string("screenshots/librarian-midi-set-up-") + GetParam() + ".png"));
+        static_cast<CButton*>(dialog->GetDlgItem(IDCANCEL))->Click();
+    });
+    actions.PostEndEverything();
+    m_app->OnAppCommand(kSetUpMidi);
+    EXPECT_EQ(port + " (Unconnected)", shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LibrarianMidiSetupLookTest, ::testing::Values("English", "Japanese"));
 }

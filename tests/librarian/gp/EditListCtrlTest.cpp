@@ -434,8 +434,8 @@ TEST_F(EditListFixture, DragPastAnEdgeScrollsOneRowAtATime)
     EXPECT_EQ(CountNotices(NM_CLICK), 1);
 }
 
-// Text wider than its column is cut by whole characters, so a double-byte memo never shows a lone
-// lead byte before "...", and a column narrower than "..." shows "..." alone.
+// Text wider than its column is cut by whole UTF-8 characters, so a Japanese memo never shows a
+// broken character before "...", and a column narrower than "..." shows "..." alone.
 TEST(EditListShortening, CutsWholeCharactersDownToNothing)
 {
     const auto bytes = [](const std::string& text) { return static_cast<int>(text.size()) * 10; };
@@ -447,15 +447,44 @@ TEST(EditListShortening, CutsWholeCharactersDownToNothing)
         std::string shown;
     } cases[] = {
         {"plain text", "ABCDEF", 30, "ABC..."},
-        {"the cut falls inside a double-byte character", "AB\x82\xA0" "CD", 30, "AB..."},
-        {"a whole double-byte character fits", "AB\x82\xA0" "CD", 40, "AB\x82\xA0..."},
-        {"nothing fits", "\x82\xA0\x82\xA2", 5, "..."},
+        {"the cut falls inside a Japanese character", "ABピCD", 40, "AB..."},
+        {"a whole Japanese character fits", "ABピCD", 50, "ABピ..."},
+        {"a four-byte character is kept whole", "A🎹B", 40, "A..."},
+        {"nothing fits", "ピアノ", 25, "..."},
         {"no room at all", "ABC", -20, "..."},
-        {"a lead byte at the very end counts alone", "A\x82", 10, "A..."},
+        {"a stray byte at the very end counts alone", "Aã", 10, "A..."},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(GP::ShortenWithEllipsis(c.text, c.room, bytes), c.shown);
+    }
+}
+
+// Replace finds the search text only where a whole character starts: Japanese text is UTF-8, and
+// a byte of one character never begins a match.
+TEST(EditListReplacing, ReplacesWholeCharacters)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text, search, replacement, result;
+    } cases[] = {
+        {"ASCII, every occurrence", "AXA", "A", "BB", "BBXBB"},
+        {"not overlapping, left to right", "aaa", "aa", "b", "ba"},
+        {"case-sensitive", "abcABC", "a", "x", "xbcABC"},
+        {"an empty search gives the replacement", "xyz", "", "new", "new"},
+        {"Japanese after a Japanese character", "ピアノ", "アノ", "X", "ピX"},
+        {"ASCII after a Japanese character", "ぁA", "A", "B", "ぁB"},
+        {"Japanese removed everywhere", "ピアノピアノ", "ピ", "", "アノアノ"},
+        {"mixed text", "Pad パッド 2", "パ", "バ", "Pad バッド 2"},
+        {"bytes inside a character are no match", "ア", "¢", "X", "ア"},
+        {"a stray byte counts alone", "ã" "Aã", "A", "B", "ã" "Bã"},
+        {"no occurrence", "Strings", "ア", "X", "Strings"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GP::ReplaceByCharacters(c.text, c.search, c.replacement), c.result);
     }
 }
