@@ -1,5 +1,8 @@
 #include "platform/BoundedMidiBackend.h"
 
+#include "platform/Messages.h"
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,6 +12,9 @@
 
 namespace
 {
+// How long a wait on the windows' thread goes between two passes over the window system's events.
+constexpr std::chrono::milliseconds kDrawingPause{50};
+
 // One call handed to the system's thread. The caller and the thread share it; when the caller
 // has stopped waiting the thread lets go of it last, so whatever the late call made (a
 // connection no one took) is destroyed there and not on the caller's thread.
@@ -111,9 +117,26 @@ struct CBoundedMidiBackend::CState
         queue.push_back(task);
         wake.notify_one();
         // The wait is for another thread in real time, not a time-out of the program's own, so it
-        // is not read from the platform clock.
-        if (finished.wait_for(lock, bound, [&task] { return task->done; }))
-            return true;
+        // is not read from the platform clock. On the windows' thread the windows keep drawing
+        // meanwhile (at start-up the main window is up before the ports are first listed), and
+        // nothing of the program's own runs.
+        using std::chrono::steady_clock;
+        const steady_clock::time_point deadline = steady_clock::now() + bound;
+        const bool drawWindows = IsGuiThread();
+        for (;;)
+        {
+            const steady_clock::time_point slice = std::min(deadline, steady_clock::now() + kDrawingPause);
+            if (finished.wait_until(lock, slice, [&task] { return task->done; }))
+                return true;
+            if (steady_clock::now() >= deadline)
+                break;
+            if (drawWindows)
+            {
+                lock.unlock();
+                PumpWindowSystemEvents();
+                lock.lock();
+            }
+        }
         task->abandoned = true;
         notAnswering = true;
         toTell = true;
