@@ -313,7 +313,10 @@ MMRESULT CBoundedMidiBackend::OpenInput(UINT deviceId, IMidiInputSink* sink,
             std::unique_ptr<IMidiInputConnection> made;
             COpenedInput result;
             result.result = backend.OpenInput(deviceId, gate.get(), made);
-            result.connection = std::move(made);
+            // The gate lives as long as the connection that calls it, however late it is closed.
+            result.connection = std::shared_ptr<IMidiInputConnection>(made.release(), [gate](IMidiInputConnection* connection) {
+                delete connection;
+            });
             return result;
         });
     if (!opened)

@@ -9,8 +9,7 @@
 #include "editor/CViewUpdateProgress.h"
 #include "editor/EditorResources.h"
 #include "midi/framework/CVeyFunctorRegistry.h"
-#include "midi/framework/CVeyMidiPortLists.h"
-#include "midi/framework/CVeyMidiSetup.h"
+#include "midi/devices/CNormalMidiDeviceFactory.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyErrorOut.h"
@@ -470,7 +469,8 @@ TEST_F(EditorStartupTest, AMidiSystemThatNeverAnswersIsToldOnceInTheChosenLangua
         ASSERT_EQ(m_home.boxes.size(), 2u) << "the notice, then the MIDI set-up's own message";
         EXPECT_NE(m_home.boxes[0].find(c.notice), std::string::npos) << m_home.boxes[0];
 
-        const std::vector<std::string> choices = CVeyMidiSetup::GetInstance().GetInputChoices(CVeyMidiInputs::GetInstance()[0]);
+        // What the set-up dialog lists.
+        const std::vector<std::string> choices = CNormalMidiDeviceFactory::GetInstance().GetInputNames();
         EXPECT_NE(std::find(choices.begin(), choices.end(), "USB Talvarix:Talvarix MIDI 1"), choices.end());
         EXPECT_EQ(m_home.boxes.size(), 2u) << "told once";
         EXPECT_EQ(Exit(), 0);
