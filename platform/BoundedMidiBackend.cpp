@@ -12,8 +12,9 @@
 
 namespace
 {
-// How long a wait on the windows' thread goes between two passes over the window system's events.
-constexpr std::chrono::milliseconds kDrawingPause{50};
+// How long a wait on the windows' thread goes between two passes over the window system's events:
+// a healthy system answers well within it, so a normal start-up draws nothing earlier than before.
+constexpr std::chrono::milliseconds kDrawingPause{250};
 
 // One call handed to the system's thread. The caller and the thread share it; when the caller
 // has stopped waiting the thread lets go of it last, so whatever the late call made (a
