@@ -339,6 +339,8 @@ bool CApp::PrepareManagers()
     CVeyViewManager::GetInstance().SetProgressSource([]() -> IVeyUpdateProgress* { return &CViewUpdateProgress::GetInstance(); });
     // "MIDI connect error." and "MIDI reconnected." show in the timed notice window.
     CVeyMidiSetupState::SetMessageOut(&GetTimerTextOutWindow());
+    // A MIDI system that does not answer is told in a box of its own, once.
+    CNormalMidiDeviceFactory::SetNoticeOut(&CVeyErrorOut::GetInstance());
     // The standard functors ("SendRq1", "SendDt1", "RequestRq1Dt1") come with the registry.
     CVeyFunctorRegistry::GetInstance();
 
@@ -464,6 +466,7 @@ void CApp::ReleaseDevices()
     }
     CVeyMidiSetup::GetInstance().CloseAllDevices();
     CNormalMidiDeviceFactory::GetInstance().Close();
+    CNormalMidiDeviceFactory::SetNoticeOut(nullptr);
     ReleaseTimerTextOutWindow();
     ReleaseTraceTextOutWindow();
     VeySetTipBar(nullptr);

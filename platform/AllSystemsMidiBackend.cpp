@@ -1,6 +1,13 @@
 #include "platform/AllSystemsMidiBackend.h"
 
-CAllSystemsMidiBackend::CAllSystemsMidiBackend(std::vector<CSystem> systems) : m_systems(std::move(systems)) {}
+CAllSystemsMidiBackend::CAllSystemsMidiBackend(std::vector<CSystem> systems, std::chrono::milliseconds bound)
+{
+    for (CSystem& system : systems)
+    {
+        system.backend = std::make_unique<CBoundedMidiBackend>(system.name, std::move(system.backend), bound);
+        m_systems.push_back(std::move(system));
+    }
+}
 
 std::vector<CMidiPortEntry> CAllSystemsMidiBackend::List(bool isOutput)
 {
@@ -63,4 +70,13 @@ std::string CAllSystemsMidiBackend::GetProblem()
         problems += (problems.empty() ? "" : "\n") + problem;
     }
     return problems;
+}
+
+std::vector<std::string> CAllSystemsMidiBackend::TakeSystemsNotAnswering()
+{
+    std::vector<std::string> names;
+    for (CSystem& system : m_systems)
+        for (std::string& name : system.backend->TakeSystemsNotAnswering())
+            names.push_back(std::move(name));
+    return names;
 }

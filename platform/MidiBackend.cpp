@@ -139,9 +139,23 @@ std::unique_ptr<IMidiBackend> CreateAllSystemsMidiBackend(const std::string& cli
         return std::make_unique<CUnavailableMidiBackend>(module.problem);
     module.quietJack();
     std::vector<CAllSystemsMidiBackend::CSystem> systems;
-    systems.push_back({"", CreateRtMidiBackend(EMidiApi::Alsa, clientName)});
-    systems.push_back({kJackPortLabel, CreateRtMidiBackend(EMidiApi::Jack, clientName)});
+    systems.push_back({"", CreateRtMidiBackend(EMidiApi::Alsa, clientName), kAlsaSystemName});
+    systems.push_back({kJackPortLabel, CreateRtMidiBackend(EMidiApi::Jack, clientName), kJackSystemName});
     return std::make_unique<CAllSystemsMidiBackend>(std::move(systems));
+}
+
+namespace
+{
+// One system under its ports' own names, behind the same bound as every system's.
+std::unique_ptr<IMidiBackend> CreateOneSystemMidiBackend(EMidiApi api, const std::string& clientName)
+{
+    const CRtMidiModule& module = CRtMidiModule::Get();
+    if (!module.create)
+        return std::make_unique<CUnavailableMidiBackend>(module.problem);
+    std::vector<CAllSystemsMidiBackend::CSystem> systems;
+    systems.push_back({"", CreateRtMidiBackend(api, clientName), api == EMidiApi::Jack ? kJackSystemName : kAlsaSystemName});
+    return std::make_unique<CAllSystemsMidiBackend>(std::move(systems));
+}
 }
 
 std::string GetMidiClientName()
@@ -166,9 +180,9 @@ IMidiBackend& GetMidiBackend()
         // Q9_MIDI_API narrows the choice to one system, with its ports' own names.
         const char* only = std::getenv("Q9_MIDI_API");
         if (only && std::strcmp(only, "jack") == 0)
-            backend = CreateRtMidiBackend(EMidiApi::Jack, GetMidiClientName());
+            backend = CreateOneSystemMidiBackend(EMidiApi::Jack, GetMidiClientName());
         else if (only && std::strcmp(only, "alsa") == 0)
-            backend = CreateRtMidiBackend(EMidiApi::Alsa, GetMidiClientName());
+            backend = CreateOneSystemMidiBackend(EMidiApi::Alsa, GetMidiClientName());
         else
             backend = CreateAllSystemsMidiBackend(GetMidiClientName());
     }

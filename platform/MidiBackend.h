@@ -62,12 +62,15 @@ public:
     virtual MMRESULT OpenOutput(UINT deviceId, std::unique_ptr<IMidiOutputConnection>& connection) = 0;
     // Why the backend has no ports, when it cannot reach its MIDI system; empty otherwise.
     virtual std::string GetProblem() = 0;
+    // The MIDI systems ("JACK") that have stopped answering since the last call, each named once
+    // each time it stops, so that the user is told once.
+    virtual std::vector<std::string> TakeSystemsNotAnswering() { return {}; }
 };
 
 // Installs a backend for the whole process and returns the one it replaces (null for the
 // default). Null restores the default: every MIDI system present (CreateAllSystemsMidiBackend),
 // or only the one the environment variable Q9_MIDI_API names ("alsa" or "jack"), with its ports'
-// own names. The caller keeps ownership and restores the previous backend, with no MIDI handle
+// own names; either way each system's calls are bounded in time (BoundedMidiBackend.h). The caller keeps ownership and restores the previous backend, with no MIDI handle
 // open, before destroying its own.
 IMidiBackend* SetMidiBackend(IMidiBackend* backend);
 IMidiBackend& GetMidiBackend();
@@ -86,6 +89,9 @@ std::unique_ptr<IMidiBackend> CreateRtMidiBackend(EMidiApi api, const std::strin
 // The ports of the ALSA sequencer and of JACK, when a server runs, in one list: the ALSA ports
 // under their names, then the JACK ports with kJackPortLabel before theirs.
 constexpr const char* kJackPortLabel = "JACK: ";
+// The systems as the user is told of them when one does not answer.
+constexpr const char* kAlsaSystemName = "ALSA";
+constexpr const char* kJackSystemName = "JACK";
 std::unique_ptr<IMidiBackend> CreateAllSystemsMidiBackend(const std::string& clientName);
 
 // The name this program's MIDI clients carry, so a patchbay tells the programs apart: the

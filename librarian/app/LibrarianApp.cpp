@@ -214,6 +214,8 @@ BOOL CApp::InitInstance()
     CImageDocument::SetMessageShower([](int id) { CLibrarianData::ShowMessage(id); });
     CVeyMidiRequester::SetMessageShower([](int32_t id) { CLibrarianData::ShowMessage(id); });
     CVeyMidiSetupState::SetMessageOut(&m_frame->GetStatusOut());
+    // A MIDI system that does not answer is told in a box of its own, once.
+    CNormalMidiDeviceFactory::SetNoticeOut(&CVeyErrorOut::GetInstance());
     if (!CreateMidi())
     {
         CLibrarianData::ShowText("Unable to create MIDI manager.\n");
@@ -318,6 +320,7 @@ void CApp::ReleaseMidi()
     CVeyMidiSetup::GetInstance().Save();
     CVeyMidiSetup::GetInstance().CloseAllDevices();
     CNormalMidiDeviceFactory::GetInstance().Close();
+    CNormalMidiDeviceFactory::SetNoticeOut(nullptr);
     CVeyMidiManager::GetInstance().DestroyPorts();
     m_midiCreated = false;
 }

@@ -9,18 +9,22 @@
 #include "editor/CViewUpdateProgress.h"
 #include "editor/EditorResources.h"
 #include "midi/framework/CVeyFunctorRegistry.h"
+#include "midi/devices/CNormalMidiDeviceFactory.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyErrorOut.h"
 #include "model/CVeyStruct.h"
 #include "model/CVeyValue.h"
+#include "platform/AllSystemsMidiBackend.h"
 #include "platform/Profile.h"
+#include "platform/VirtualMidiBackend.h"
 #include "platform/Gdi.h"
 #include "platform/Shell.h"
 #include "platform/UiDriver.h"
 #include "platform/WindowPlacement.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/editor/resources/EditorTestHome.h"
+#include "tests/support/StuckMidiBackend.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/VirtualClock.h"
@@ -33,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -424,6 +429,53 @@ TEST_F(EditorStartupTest, LanguageStringChoosesTheMessageSet)
         EXPECT_EQ(GetMessageTable().GetSelectedSet(), c.set);
         EXPECT_EQ(m_home.boxes, std::vector<std::string>{c.message});
     }
+}
+
+// JACK's library never returns: the editor starts with its main window up, tells once, in the
+// chosen language, that JACK does not answer, still lists the other system's ports without a
+// second message, and ends with status 0.
+TEST_F(EditorStartupTest, AMidiSystemThatNeverAnswersIsToldOnceInTheChosenLanguage)
+{
+    WriteScript(kScript);
+    const struct
+    {
+        const char* language;
+        const char* notice;
+    } cases[] = {
+        {"English", "The MIDI system JACK does not answer"},
+        {"Japanese", "MIDI システム JACK が応答しない"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.language);
+        auto gate = std::make_shared<CStuckMidiBackend::CGate>();
+        auto alsa = std::make_unique<CVirtualMidiBackend>();
+        alsa->AddInput("USB Talvarix:Talvarix MIDI 1");
+        std::vector<CAllSystemsMidiBackend::CSystem> systems;
+        systems.push_back({"", std::move(alsa), kAlsaSystemName});
+        systems.push_back({kJackPortLabel,
+                           std::make_unique<CStuckMidiBackend>(gate, CStuckMidiBackend::kListing, std::vector<std::string>{"Sim:In"}),
+                           kJackSystemName});
+        CAllSystemsMidiBackend all(std::move(systems), std::chrono::milliseconds(300));
+        CScopedMidiBackend scoped(&all);
+        const CStuckGateRelease release{gate};
+
+        Restart("");
+        m_home.boxes.clear();
+        SetResourceString(IDS_LANGUAGE, c.language);
+        ASSERT_TRUE(m_app->InitInstance());
+        ASSERT_NE(m_app->m_pMainWnd, nullptr);
+        EXPECT_TRUE(m_app->m_pMainWnd->IsWindowVisible());
+        ASSERT_EQ(m_home.boxes.size(), 2u) << "the notice, then the MIDI set-up's own message";
+        EXPECT_NE(m_home.boxes[0].find(c.notice), std::string::npos) << m_home.boxes[0];
+
+        // What the set-up dialog lists.
+        const std::vector<std::string> choices = CNormalMidiDeviceFactory::GetInstance().GetInputNames();
+        EXPECT_NE(std::find(choices.begin(), choices.end(), "USB Talvarix:Talvarix MIDI 1"), choices.end());
+        EXPECT_EQ(m_home.boxes.size(), 2u) << "told once";
+        EXPECT_EQ(Exit(), 0);
+    }
+    SetResourceString(IDS_LANGUAGE, "English");
 }
 
 TEST_F(EditorStartupTest, IdlePassRefreshesTitleThenTipBarThenDiagnosticsThenDueCalls)

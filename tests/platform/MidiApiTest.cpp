@@ -439,8 +439,8 @@ TEST(MidiApi, AllSystemsBackendListsAndOpensEverySystemsPorts)
     jackPorts.AddInput("Talvarix Sim Out:MIDI Out");
     jackPorts.AddOutput("Talvarix Sim:MIDI In", nullptr);
     std::vector<CAllSystemsMidiBackend::CSystem> systems;
-    systems.push_back({"", std::move(alsa)});
-    systems.push_back({kJackPortLabel, std::move(jack)});
+    systems.push_back({"", std::move(alsa), kAlsaSystemName});
+    systems.push_back({kJackPortLabel, std::move(jack), kJackSystemName});
     CAllSystemsMidiBackend all(std::move(systems));
 
     EXPECT_EQ((std::vector<std::string>{"Midi Through:Midi Through Port-0", "JACK: Talvarix Sim Out:MIDI Out"}),
@@ -467,13 +467,13 @@ TEST(MidiApi, AllSystemsBackendListsAndOpensEverySystemsPorts)
 TEST(MidiApi, AllSystemsBackendTellsAProblemOnlyWhenNoSystemAnswers)
 {
     std::vector<CAllSystemsMidiBackend::CSystem> oneDown;
-    oneDown.push_back({"", std::make_unique<CUnreachableBackend>("no ALSA sequencer")});
-    oneDown.push_back({kJackPortLabel, std::make_unique<CVirtualMidiBackend>()});
+    oneDown.push_back({"", std::make_unique<CUnreachableBackend>("no ALSA sequencer"), kAlsaSystemName});
+    oneDown.push_back({kJackPortLabel, std::make_unique<CVirtualMidiBackend>(), kJackSystemName});
     EXPECT_EQ("", CAllSystemsMidiBackend(std::move(oneDown)).GetProblem());
 
     std::vector<CAllSystemsMidiBackend::CSystem> bothDown;
-    bothDown.push_back({"", std::make_unique<CUnreachableBackend>("no ALSA sequencer")});
-    bothDown.push_back({kJackPortLabel, std::make_unique<CUnreachableBackend>("no JACK server")});
+    bothDown.push_back({"", std::make_unique<CUnreachableBackend>("no ALSA sequencer"), kAlsaSystemName});
+    bothDown.push_back({kJackPortLabel, std::make_unique<CUnreachableBackend>("no JACK server"), kJackSystemName});
     CAllSystemsMidiBackend all(std::move(bothDown));
     EXPECT_TRUE(all.GetInputPorts().empty());
     EXPECT_EQ("no ALSA sequencer\nno JACK server", all.GetProblem());

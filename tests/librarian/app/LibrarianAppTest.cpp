@@ -5,17 +5,23 @@
 #include "librarian/app/LibrarianFrames.h"
 #include "librarian/app/PatchListOperations.h"
 #include "librarian/app/RecentFiles.h"
+#include "midi/framework/CVeyMidiPortLists.h"
+#include "midi/framework/CVeyMidiSetup.h"
+#include "platform/AllSystemsMidiBackend.h"
 #include "platform/Profile.h"
 #include "platform/ShellOpen.h"
 #include "platform/UiDriver.h"
 #include "tests/librarian/app/LibrarianAppFixture.h"
 #include "tests/librarian/gp/GpTestSupport.h"
+#include "tests/support/StuckMidiBackend.h"
 #include "toolkit/gt/IndexedStringTable.h"
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -605,6 +611,38 @@ TEST_F(LibrarianStartupTest, TitleNamesTheActiveChildUnlessMaximised)
     EXPECT_EQ("Talvarix Librarian", frame.MakeTitle());
     m_app->OnIdle(0);
     EXPECT_EQ("Talvarix Librarian", frame.GetWindowText());
+}
+
+// JACK's library never returns from any call: the librarian starts with its window up, says once
+// that JACK does not answer, reads from the instrument over the other system, lists that system's
+// ports in the set-up dialog without a second message, and ends with status 0.
+TEST_F(LibrarianStartupTest, AMidiSystemThatNeverAnswersIsToldOnceAndTheOtherSystemGoesOn)
+{
+    auto gate = std::make_shared<CStuckMidiBackend::CGate>();
+    std::vector<CAllSystemsMidiBackend::CSystem> systems;
+    systems.push_back({"", std::make_unique<CBorrowedMidiBackend>(m_backend), kAlsaSystemName});
+    systems.push_back({kJackPortLabel,
+                       std::make_unique<CStuckMidiBackend>(gate, CStuckMidiBackend::kListing | CStuckMidiBackend::kOpening,
+                                                           std::vector<std::string>{"Sim:MIDI In"}),
+                       kJackSystemName});
+    CAllSystemsMidiBackend all(std::move(systems), std::chrono::milliseconds(300));
+    CScopedMidiBackend scoped(&all);
+    const CStuckGateRelease release{gate};
+
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(m_app->GetMainFrame()->IsWindowVisible());
+    const auto told = std::count_if(m_boxes.begin(), m_boxes.end(), [](const std::string& box) {
+        return box.find("The MIDI system JACK does not answer") != std::string::npos;
+    });
+    EXPECT_EQ(1, told);
+    EXPECT_TRUE(CVeyMidiSetup::GetInstance().IsConnected()) << "the instrument's ports are on the other system";
+    EXPECT_TRUE(ImageView().ReadPatches(true)) << (m_boxes.empty() ? "" : m_boxes.back());
+
+    const size_t boxes = m_boxes.size();
+    const std::vector<std::string> choices = CVeyMidiSetup::GetInstance().GetInputChoices(CVeyMidiInputs::GetInstance()[0]);
+    EXPECT_NE(std::find(choices.begin(), choices.end(), "Talvarix"), choices.end());
+    EXPECT_EQ(boxes, m_boxes.size()) << "told once";
+    EXPECT_EQ(0, Exit());
 }
 }
 

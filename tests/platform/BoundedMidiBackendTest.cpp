@@ -1,0 +1,173 @@
+// A MIDI system whose library never returns: the caller waits no longer than the bound, the system
+// is then left out and named once, the others go on, and a late answer brings it back.
+#include "platform/AllSystemsMidiBackend.h"
+#include "platform/BoundedMidiBackend.h"
+#include "platform/MidiApi.h"
+#include "platform/VirtualMidiBackend.h"
+#include "tests/support/StuckMidiBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace
+{
+// Short, as every stuck call costs the test this much; long enough for a healthy call on a busy
+// machine, as every call of these tests goes through it.
+constexpr std::chrono::milliseconds kBound{500};
+
+std::vector<std::string> Names(const std::vector<CMidiPortEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const CMidiPortEntry& entry : entries)
+        names.push_back(entry.name);
+    return names;
+}
+
+// Waits, with a generous bound, until the stuck call has returned.
+bool WaitUntilAnswering(const CBoundedMidiBackend& backend)
+{
+    for (int i = 0; i < 10000 && backend.IsNotAnswering(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return !backend.IsNotAnswering();
+}
+
+class CRecordingSink final : public IMidiInputSink
+{
+public:
+    void OnShortMessage(DWORD) override { ++messages; }
+    void OnSysex(const BYTE*, size_t) override { ++messages; }
+    std::atomic<int> messages{0};
+};
+
+class BoundedMidiBackendTest : public ::testing::Test
+{
+protected:
+    // The gate is released before anything is destroyed: no stuck call outlives the test.
+    void TearDown() override { m_gate->Release(); }
+
+    std::shared_ptr<CStuckMidiBackend::CGate> m_gate = std::make_shared<CStuckMidiBackend::CGate>();
+};
+}
+
+// JACK stuck, ALSA fine: ALSA's ports are listed and opened, JACK's are left out at once after the
+// first bound, JACK is named once, and its problem says that it does not answer.
+TEST_F(BoundedMidiBackendTest, AStuckSystemIsLeftOutAndNamedOnceWhileTheOtherGoesOn)
+{
+    auto alsa = std::make_unique<CVirtualMidiBackend>();
+    CVirtualMidiBackend& alsaPorts = *alsa;
+    alsaPorts.AddInput("USB Talvarix:Talvarix MIDI 1");
+    alsaPorts.AddOutput("USB Talvarix:Talvarix MIDI 1", nullptr);
+    auto jack = std::make_unique<CStuckMidiBackend>(m_gate, CStuckMidiBackend::kListing, std::vector<std::string>{"Sim:In"});
+    std::vector<CAllSystemsMidiBackend::CSystem> systems;
+    systems.push_back({"", std::move(alsa), kAlsaSystemName});
+    systems.push_back({kJackPortLabel, std::move(jack), kJackSystemName});
+    CAllSystemsMidiBackend all(std::move(systems), kBound);
+
+    EXPECT_EQ(std::vector<std::string>{"USB Talvarix:Talvarix MIDI 1"}, Names(all.GetInputPorts()));
+    EXPECT_EQ(std::vector<std::string>{kJackSystemName}, all.TakeSystemsNotAnswering());
+    // Every later call is answered without waiting on the stuck one: one call is held, no more.
+    EXPECT_EQ(std::vector<std::string>{"USB Talvarix:Talvarix MIDI 1"}, Names(all.GetOutputPorts()));
+    EXPECT_EQ(std::vector<std::string>{"USB Talvarix:Talvarix MIDI 1"}, Names(all.GetInputPorts()));
+    EXPECT_EQ(1, m_gate->waiting.load());
+    EXPECT_TRUE(all.TakeSystemsNotAnswering().empty()) << "told once";
+    EXPECT_EQ("", all.GetProblem()) << "ALSA still answers";
+
+    std::unique_ptr<IMidiOutputConnection> output;
+    ASSERT_EQ(MMSYSERR_NOERROR, all.OpenOutput(0, output));
+    EXPECT_EQ(1, alsaPorts.GetOpenCount("USB Talvarix:Talvarix MIDI 1"));
+    std::unique_ptr<IMidiOutputConnection> none;
+    EXPECT_EQ(MMSYSERR_BADDEVICEID, all.OpenOutput(1, none));
+    output.reset();
+    EXPECT_EQ(0, alsaPorts.GetOpenCount("USB Talvarix:Talvarix MIDI 1"));
+
+    CBoundedMidiBackend jackAlone(kJackSystemName,
+                                  std::make_unique<CStuckMidiBackend>(m_gate, CStuckMidiBackend::kListing, std::vector<std::string>{}),
+                                  kBound);
+    EXPECT_TRUE(jackAlone.GetInputPorts().empty());
+    EXPECT_EQ("The MIDI system JACK does not answer, so its MIDI devices are not listed.", jackAlone.GetProblem());
+}
+
+// A system that answers late is listed again by the next listing, and a later hang is told again.
+TEST_F(BoundedMidiBackendTest, ASystemThatAnswersLateIsListedAgain)
+{
+    auto stuck = std::make_unique<CStuckMidiBackend>(m_gate, CStuckMidiBackend::kListing, std::vector<std::string>{"Sim:In"});
+    CStuckMidiBackend& jack = *stuck;
+    CBoundedMidiBackend backend(kJackSystemName, std::move(stuck), kBound);
+    EXPECT_TRUE(backend.GetInputPorts().empty());
+    EXPECT_TRUE(backend.IsNotAnswering());
+    EXPECT_EQ(std::vector<std::string>{kJackSystemName}, backend.TakeSystemsNotAnswering());
+
+    jack.SetStuck(0);
+    m_gate->Release();
+    ASSERT_TRUE(WaitUntilAnswering(backend));
+    EXPECT_EQ(std::vector<std::string>{"Sim:In"}, Names(backend.GetInputPorts()));
+    EXPECT_EQ("", backend.GetProblem());
+    EXPECT_TRUE(backend.TakeSystemsNotAnswering().empty());
+}
+
+// Opening and closing are bounded too; a close that does not return in time leaves no call into
+// the program's sink, since the handle behind it is gone once the close has returned.
+TEST_F(BoundedMidiBackendTest, StuckOpensAndClosesReturnInTimeAndTheSinkIsNotCalledAfterTheClose)
+{
+    struct CCase
+    {
+        const char* name;
+        int stuck;
+    };
+    const CCase cases[] = {
+        {"opening", CStuckMidiBackend::kOpening},
+        {"closing", CStuckMidiBackend::kClosing},
+    };
+    for (const CCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<CStuckMidiBackend::CGate>();
+        auto stuck = std::make_unique<CStuckMidiBackend>(gate, c.stuck, std::vector<std::string>{"Sim:Out"});
+        CRecordingSink sink;
+        {
+            CBoundedMidiBackend backend(kJackSystemName, std::move(stuck), kBound);
+            std::unique_ptr<IMidiInputConnection> input;
+            const MMRESULT result = backend.OpenInput(0, &sink, input);
+            if (c.stuck == CStuckMidiBackend::kOpening)
+            {
+                EXPECT_EQ(MMSYSERR_NODRIVER, result);
+                EXPECT_FALSE(input);
+            }
+            else
+            {
+                ASSERT_EQ(MMSYSERR_NOERROR, result);
+                EXPECT_TRUE(input->IsPresent());
+                input.reset();   // held; returns after the bound
+                EXPECT_FALSE(backend.GetInputPorts().size()) << "not answering until the close returns";
+            }
+            EXPECT_EQ(std::vector<std::string>{kJackSystemName}, backend.TakeSystemsNotAnswering());
+            gate->Release();
+            ASSERT_TRUE(WaitUntilAnswering(backend));
+        }
+        EXPECT_EQ(0, sink.messages.load());
+    }
+}
+
+// Through the multimedia functions: a stuck system's ports are not counted, and opening the other
+// system's still works.
+TEST_F(BoundedMidiBackendTest, TheMidiFunctionsCountOnlyTheSystemsThatAnswer)
+{
+    auto alsa = std::make_unique<CVirtualMidiBackend>();
+    alsa->AddOutput("USB Talvarix:Talvarix MIDI 1", nullptr);
+    std::vector<CAllSystemsMidiBackend::CSystem> systems;
+    systems.push_back({"", std::move(alsa), kAlsaSystemName});
+    systems.push_back({kJackPortLabel,
+                       std::make_unique<CStuckMidiBackend>(m_gate, CStuckMidiBackend::kListing, std::vector<std::string>{"Sim:In"}),
+                       kJackSystemName});
+    CAllSystemsMidiBackend all(std::move(systems), kBound);
+    IMidiBackend* previous = SetMidiBackend(&all);
+    EXPECT_EQ(1u, midiOutGetNumDevs());
+    HMIDIOUT handle = nullptr;
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutOpen(&handle, 0, 0, 0, CALLBACK_NULL));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutShortMsg(handle, 0x90));
+    EXPECT_EQ(MMSYSERR_NOERROR, midiOutClose(handle));
+    SetMidiBackend(previous);
+}
