@@ -479,6 +479,11 @@ void CApp::DestroyManagers()
         ReportSaveFailure("Unable to save the window positions.", CVeyViewManager::GetInstance().GetWindowPositionPath());
     VeyDestroyManagers();
     CVeyDataFile::GetInstance().SetRootStruct(nullptr);
+    // The view manager outlives the application object: it makes its own windows again, with no
+    // frames of the editor's and no progress window of its.
+    CVeyViewManager& views = CVeyViewManager::GetInstance();
+    views.SetPanelFactory(nullptr);
+    views.SetProgressSource(nullptr);
     if (m_pMainWnd)
         m_pMainWnd = nullptr;
 }

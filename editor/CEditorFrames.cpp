@@ -450,6 +450,25 @@ bool CEditorSubFrame::Create()
     return true;
 }
 
+std::string CEditorSubFrame::WindowTitle() const
+{
+    // The titles of the bundled script's windows, by the English title; the wording follows the
+    // manual's names of the windows.
+    static const std::map<std::string, std::string> japanese = {
+        {"PATCH SELECT", "パッチの選択"},
+        {"WRITE PATCH", "パッチの書き込み"},
+        {"SYSTEM", "システム"},
+        {"PATCH COMMON: ALL PARAMETERS", "パッチ・コモン：全パラメーター"},
+        {"EFFECTS: ALL PARAMETERS", "エフェクト：全パラメーター"},
+        {"SELECTED TONE: ALL PARAMETERS", "選択中のトーン：全パラメーター"},
+    };
+    std::string title = CPanelWindow::WindowTitle();
+    if (LoadResourceString(IDS_LANGUAGE) != "English")
+        if (const auto found = japanese.find(title); found != japanese.end())
+            title = found->second;
+    return title;
+}
+
 void CEditorSubFrame::OnTimer(UINT_PTR id)
 {
     if (!IsTransferRunning())

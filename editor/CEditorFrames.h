@@ -99,6 +99,9 @@ public:
     UINT GetIconId() const { return m_iconId; }
 
 protected:
+    // The script's title, in Japanese under the Japanese resources when the title is one of the
+    // bundled script's.
+    std::string WindowTitle() const override;
     void OnTimer(UINT_PTR id) override;
 
 private:

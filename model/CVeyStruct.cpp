@@ -1,4 +1,5 @@
 #include "model/CVeyStruct.h"
+#include "model/VeyMidiStructElements.h"
 
 #include <atomic>
 
@@ -18,6 +19,7 @@ namespace
 {
 const CVeyStructDefinition kEmptyStructDefinition{};
 VeyStructCreator g_midiStructCreator = nullptr;
+uint64_t g_midiStructElements = 0;
 
 bool EndsWith(const std::string& text, const std::string& tail)
 {
@@ -580,6 +582,16 @@ std::unique_ptr<CVeyStruct> CreateStruct(int kind)
 void VeySetMidiStructCreator(VeyStructCreator creator)
 {
     g_midiStructCreator = creator;
+}
+
+void VeySetMidiStructElements(uint64_t elementsEach)
+{
+    g_midiStructElements = elementsEach;
+}
+
+uint64_t VeyMidiStructElements()
+{
+    return g_midiStructElements;
 }
 
 namespace

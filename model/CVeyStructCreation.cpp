@@ -5,6 +5,7 @@
 
 #include "model/CVeyScriptDefinitions.h"
 #include "model/VeyManagers.h"
+#include "model/VeyMidiStructElements.h"
 #include "toolkit/gt/NumberText.h"
 #include "toolkit/gt/TraceTextOut.h"
 
@@ -535,9 +536,20 @@ bool CVeyBufferManager::CreateStructs()
     GT::CTraceTextOut& trace = GetTraceTextOut();
     CVeyScriptDefinitions::CBufferGroup& definitions = CVeyScriptDefinitions::GetInstance().GetBufferGroup();
     CConversion conversion(definitions.structTypes);
-    if (CountModelElements(conversion.index, definitions.rootStructs) > kMaxModelElements)
+    const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs);
+    if (rootElements > kMaxModelElements)
     {
         trace.Printf("Root structs are too large: more than %llu structs and values.\n",
+                     static_cast<unsigned long long>(kMaxModelElements));
+        return false;
+    }
+    // Each MIDI struct holds its channels' values whatever its element says: a short line of
+    // script stands for thousands of values, counted in the same limit.
+    const uint64_t midiEach = VeyMidiStructElements();
+    const uint64_t room = kMaxModelElements - rootElements;
+    if (midiEach != 0 && definitions.midiStructs.size() > room / midiEach)
+    {
+        trace.Printf("Root structs and MIDI structs are too large: more than %llu structs and values.\n",
                      static_cast<unsigned long long>(kMaxModelElements));
         return false;
     }

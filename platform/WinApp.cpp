@@ -1,5 +1,6 @@
 #include "platform/WinApp.h"
 
+#include "platform/DialogLanguage_p.h"
 #include "platform/GuiBootstrap.h"
 #include "platform/Messages_p.h"
 #include "platform/Wnd_p.h"
@@ -211,7 +212,13 @@ CWinApp::~CWinApp()
         g_application = nullptr;
 }
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance()
+{
+    // The toolkit's own texts (a document window's system menu, the file and font dialogs) in the
+    // user's language from the first window on, not only from the first standard dialog.
+    PlatformDetail::FollowUserLanguageInStandardDialogs();
+    return TRUE;
+}
 
 void CWinApp::DeferUntilIdle(std::function<void()> work)
 {

@@ -2,6 +2,7 @@
 
 #include "midi/framework/CVeyMidi.h"
 #include "model/CVeyBufferManager.h"
+#include "model/VeyMidiStructElements.h"
 #include "toolkit/gt/TextOut.h"
 
 #include <algorithm>
@@ -235,7 +236,11 @@ bool CVeyMidiStruct::CChannel::ForEachValue(TVisit visit)
 
 void CVeyMidiStruct::RegisterCreator()
 {
+    // The struct itself and, on each channel, the note, the controllers, the pairs and the
+    // received value.
+    constexpr uint64_t kElements = 1 + kChannelCount * (kReceivedIndex + 1);
     VeySetMidiStructCreator(&CreateMidiStruct);
+    VeySetMidiStructElements(kElements);
 }
 
 bool CVeyMidiStruct::Attach(CVeyStruct*)

@@ -20,6 +20,7 @@ constexpr int kHeaderY = 28;
 constexpr int kPatchNameX = 90;
 constexpr int kSelectX = 292;
 constexpr int kWriteX = 360;
+constexpr int kSystemX = 428;
 constexpr int kReadX = 508;
 constexpr int kSyncX = 568;
 // The common section's Level knob.
@@ -292,6 +293,15 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     EXPECT_EQ(m_desktop->Frame(main).width, 1000) << "the main panel's width";
     EXPECT_GT(MenuBarHeight(main), 0) << "a menu bar above the panel";
 
+    // SYSTEM only switches to the system area's window, titled as it reads: it asks the instrument
+    // nothing, so no message about the missing set-up holds the window.
+    ClickPanel(main, kSystemX, kHeaderY - 1);
+    const std::string system = m_desktop->WaitForWindow("^SYSTEM$", Bound());
+    ASSERT_FALSE(system.empty());
+    Picture(system, "0-system");
+    m_desktop->Click(system, 332, 15);   // CLOSE
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^SYSTEM$", Bound()));
+
     // Setup > Set Up MIDI Devices...: the instrument's JACK ports, chosen from the lists.
     ASSERT_TRUE(m_desktop->ChooseMenu(main, kSetupMenuX, 0, 0, "q9ee"));
     const std::string setUp = m_desktop->WaitForWindow("^Set Up MIDI Devices$", Bound());
@@ -314,12 +324,12 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
 
     // SELECT: user patch 3 is chosen on the instrument; closing the panel reads it (level 64).
     ClickPanel(main, kSelectX, kHeaderY - 1);
-    std::string select = m_desktop->WaitForWindow("^select$", Bound());
+    std::string select = m_desktop->WaitForWindow("^PATCH SELECT$", Bound());
     ASSERT_FALSE(select.empty());
     m_desktop->Click(select, kListLeft + 30, RowY(3));
     EXPECT_TRUE(Holds(kProgram, "57 00 02"));
     m_desktop->Click(select, 232, 43);   // CLOSE
-    ASSERT_TRUE(m_desktop->WaitForNoWindow("^select$", Bound()));
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^PATCH SELECT$", Bound()));
     EXPECT_EQ(Milestone(*program, "done ReadReservedPatches"), "");
 
     // The patch name, typed over in its field, goes to the instrument as it is entered.
@@ -336,20 +346,20 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
 
     // WRITE into user patch 5: the instrument's slot holds the name and the level read from patch 3.
     ClickPanel(main, kWriteX, kHeaderY - 1);
-    const std::string write = m_desktop->WaitForWindow("^write$", Bound());
+    const std::string write = m_desktop->WaitForWindow("^WRITE PATCH$", Bound());
     ASSERT_FALSE(write.empty());
     m_desktop->Click(write, kListLeft + 30, RowY(5));
     Picture(write, "3-write");
     m_desktop->Click(write, 198, 346);   // the panel's WRITE
     EXPECT_EQ(Milestone(*program, "done WritePatch"), "");
-    ASSERT_TRUE(m_desktop->WaitForNoWindow("^write$", Bound()));
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^WRITE PATCH$", Bound()));
     EXPECT_TRUE(Holds(kSlot5Name, HexBytes("Journey Pad ")));
     EXPECT_TRUE(Holds(kSlot5Level, "64"));
     EXPECT_TRUE(Holds(kProgram, "57 00 04"));
 
     // SELECT after the write shows one highlighted row, the written patch's.
     ClickPanel(main, kSelectX, kHeaderY - 1);
-    select = m_desktop->WaitForWindow("^select$", Bound());
+    select = m_desktop->WaitForWindow("^PATCH SELECT$", Bound());
     ASSERT_FALSE(select.empty());
     EXPECT_EQ(HighlightedRows(PanelPicture(select, "4-select-after-write")), std::vector<int>{5});
 
@@ -361,7 +371,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     m_desktop->Click(select, kListLeft + 30, RowY(5));
     EXPECT_TRUE(Holds(kProgram, "57 00 04"));
     m_desktop->Click(select, 232, 43);
-    ASSERT_TRUE(m_desktop->WaitForNoWindow("^select$", Bound()));
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^PATCH SELECT$", Bound()));
     EXPECT_EQ(Milestone(*program, "done ReadReservedPatches"), "");
     EXPECT_TRUE(TurnLevelUpTo(main, "2B"));
     EXPECT_TRUE(Holds(kTemporaryName, HexBytes("Journey Pad ")));
@@ -384,13 +394,19 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     Picture(main, "6-saved");
     ASSERT_EQ(ExitFromTheMenu(main, *program), 0);
 
-    // Start again (the ports come back from the settings, no message), then Open: the title names
-    // the file, and the level is the saved one again, whatever the instrument had meanwhile.
+    // Start again (the ports come back from the settings, no message): the start-up read is no
+    // change of the user's, so Exit ends the program without asking.
     Change(kTemporaryLevel, "05");
     main = StartAndWaitForMain(program);
     ASSERT_FALSE(main.empty());
     EXPECT_EQ(m_desktop->Title(main), "Talvarix Editor - Untitled");
-    // The start-up read counts as a change: Open first asks whether to save it.
+    ASSERT_EQ(ExitFromTheMenu(main, *program), 0);
+
+    // Once more, then Open: it asks whether to save the current document whether or not it
+    // changed; the title names the file, and the level is the saved one again, whatever the
+    // instrument had meanwhile.
+    main = StartAndWaitForMain(program);
+    ASSERT_FALSE(main.empty());
     m_desktop->Keys(main, "ctrl+o");
     EXPECT_EQ(Milestone(*program, "message"), "Save changes to Untitled?");
     const std::string ask = m_desktop->WaitForBox("^Talvarix Editor$", Bound());

@@ -2,6 +2,7 @@
 #include "model/CVeyScriptDefinitions.h"
 #include "model/CVeyScriptReader.h"
 #include "model/VeyManagers.h"
+#include "model/VeyMidiStructElements.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/support/TraceCapture.h"
 #include "toolkit/gt/AddressSanitizer.h"
@@ -24,6 +25,7 @@ protected:
     {
         ResetModel();
         VeySetMidiStructCreator(nullptr);
+        VeySetMidiStructElements(0);
     }
 
     CVeyAddressRange Absolute(const std::string& path)
@@ -455,6 +457,54 @@ TEST_F(StructCreationTest, AModelPastTheSizeLimitIsRefusedBeforeItIsBuilt)
     ASSERT_TRUE(manager.CreateStructs());
     EXPECT_EQ(trace.Text(), "");
     EXPECT_NE(manager.FindValueOrNull("fm.c1.c0.c1.c0.c1.c0.c1.c0.c1.c0.v"), nullptr);
+}
+
+// A MIDI struct stands for thousands of values however short its element: the structs a script
+// names are counted with the roots, and a script past the limit is refused before any is made.
+TEST_F(StructCreationTest, MidiStructsCountInTheModelsLimit)
+{
+    static int made = 0;
+    // As many as the channel-message struct holds: the struct and 16 channels of 154 values.
+    constexpr uint64_t kEach = 1 + 16 * 154;
+    VeySetMidiStructCreator([]() -> std::unique_ptr<CVeyStruct> {
+        ++made;
+        return std::make_unique<CTestMidiStruct>();
+    });
+    VeySetMidiStructElements(kEach);
+    const struct
+    {
+        const char* name;
+        int rootLevels;   // 0: no root
+        size_t midiStructs;
+        bool built;
+    } cases[] = {
+        {"MIDI structs alone, one past the limit", 0, (1u << 20) / kEach + 1, false},
+        {"twenty thousand MIDI structs", 0, 20000, false},
+        {"roots and MIDI structs each under the limit, together over it", 17, (1u << 20) / kEach - 20, false},
+        {"MIDI structs alone, as many as fit", 0, (1u << 20) / kEach, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetModel();
+        made = 0;
+        if (c.rootLevels > 0)
+            AddNestedTypes(c.rootLevels, 2, false);
+        auto& midiStructs = CVeyScriptDefinitions::GetInstance().GetBufferGroup().midiStructs;
+        for (size_t i = 0; i < c.midiStructs; ++i)
+            midiStructs.push_back(MakeElement("", {{"name", "ms" + std::to_string(i)}}));
+        CTraceCapture trace;
+        EXPECT_EQ(manager.CreateStructs(), c.built);
+        if (c.built)
+        {
+            EXPECT_EQ(trace.Text(), "");
+            EXPECT_EQ(manager.GetMidiStructs().size(), c.midiStructs);
+            continue;
+        }
+        EXPECT_EQ(trace.Text(), "Root structs and MIDI structs are too large: more than 1048576 structs and values.\n");
+        EXPECT_EQ(made, 0) << "refused before any was made";
+        EXPECT_TRUE(manager.GetRootStructs().empty());
+    }
 }
 
 namespace

@@ -30,13 +30,18 @@ bool CPanelWindow::Create()
     DWORD style = WS_CAPTION | WS_SYSMENU;
     if (!m_panel->IsModal())
         style |= WS_MINIMIZEBOX;
-    if (!CreateEx(0, m_panel->GetName().c_str(), style, client, nullptr))
+    if (!CreateEx(0, WindowTitle().c_str(), style, client, nullptr))
         return false;
     // The window position is the frame's top-left, as it was recorded when the window went.
     SetWindowPos(nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetTimer(kTimerId, kTimerPeriod);
     ShowWindow(SW_SHOWNA);
     return true;
+}
+
+std::string CPanelWindow::WindowTitle() const
+{
+    return m_panel ? m_panel->GetTitle() : std::string();
 }
 
 LRESULT CPanelWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

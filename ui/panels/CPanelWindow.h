@@ -31,6 +31,8 @@ public:
     virtual void OnPanelResized(int32_t dw, int32_t dh);
 
 protected:
+    // The title bar's text: the panel's title. The application may show it in its language.
+    virtual std::string WindowTitle() const;
     // Input messages sent to the window (as the system would) reach the handlers below too.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(UINT flags, CPoint point) override;

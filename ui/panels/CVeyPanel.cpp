@@ -293,6 +293,7 @@ bool CVeyRootPanel::LoadAttributes(CAttributes& attributes)
                   })
             .Number("closeValue", m_closeValue, Detail("Close value is invalid for root panel."))
             .Flag("modal", m_modal, Detail("Modal is invalid for root panel."))
+            .EscapedText("title", m_title)
             .Read(attributes);
     m_windowPosition = CPoint(windowPosition.x, windowPosition.y);
     if (!hasCloseValueRef)

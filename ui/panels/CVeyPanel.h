@@ -73,7 +73,7 @@ class CVeyRootPanel : public CVeyPanel
 public:
     bool IsNodePanel() const override { return false; }
     CVeyView* GetParent() const override { return nullptr; }
-    // The panel's, then "windowPosition", "closeValueRef", "closeValue" and "modal".
+    // The panel's, then "windowPosition", "closeValueRef", "closeValue", "modal" and "title".
     bool LoadAttributes(CAttributes& attributes) override;
     bool Create(CVeyView* parent) override;
     // To the focused view; keys are never routed by position.
@@ -95,12 +95,15 @@ public:
     int32_t GetCloseValueIndex() const { return m_closeValueIndex; }
     int32_t GetCloseValue() const { return m_closeValue; }
     bool IsModal() const { return m_modal; }
+    // What the window's title bar shows: the script's title, or the panel's name without one.
+    const std::string& GetTitle() const { return m_title.empty() ? GetName() : m_title; }
 
 protected:
     CPoint m_windowPosition;
     int32_t m_closeValueIndex = -1;
     int32_t m_closeValue = 0;
     bool m_modal = false;
+    std::string m_title;
 };
 
 class CVeyNodePanel : public CVeyPanel

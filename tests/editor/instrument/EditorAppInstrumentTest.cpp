@@ -19,6 +19,8 @@
 #include "tests/toolkit/ul/InteractiveTestSupport.h"
 #include "toolkit/gt/IndexedStringTable.h"
 #include "ui/controls/CVeyView.h"
+#include "ui/panels/CPanelWindow.h"
+#include "ui/panels/CVeyViewManager.h"
 
 #include <gtest/gtest.h>
 
@@ -201,5 +203,23 @@ TEST_F(EditorAppInstrumentTest, UnderAJapaneseLocaleTheMenusAndMessagesAreJapane
     EXPECT_EQ(CEditorMainFrame::CommandPrompt(CEditorCommands::kPasteTone1 + 1), "パッチ トーン 2 を貼り付けます");
     UiDriver::ClosePopupMenus();
     EXPECT_EQ("Manual\\TalvarixEditorManualJ.pdf", GetMessageTable().Find(9)) << "the manual's path";
+
+    // The panel windows are titled with what they show, in Japanese.
+    const struct
+    {
+        int32_t screen;
+        const char* panel;
+        const char* title;
+    } screens[] = {{0, "system", "システム"}, {4, "commonList", "パッチ・コモン：全パラメーター"}};
+    for (const auto& screen : screens)
+    {
+        CVeyBufferManager& buffers = CVeyBufferManager::GetInstance();
+        buffers.SetValue(&Value("vs.navigation.patpat.state"), screen.screen);
+        buffers.UpdateViews();
+        buffers.ClearChanges();
+        auto* panel = dynamic_cast<CWindowRootPanel*>(CVeyViewManager::GetInstance().FindRootPanel(screen.panel));
+        ASSERT_TRUE(panel && panel->GetWindow()) << screen.panel;
+        EXPECT_EQ(panel->GetWindow()->GetWindowText(), screen.title);
+    }
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
 }

@@ -519,12 +519,15 @@ TEST_F(PanelsEndToEndTest, TheSystemAreaIsWrittenFromItsWindowAndTheEditModeCarr
     ASSERT_EQ(state.GetNumber(), 1) << "the main panel";
     ASSERT_FALSE(IsOpen("system"));
 
-    // SYSTEM takes the editor to the system area; WRITE there asks first, then runs the handshake
-    // and opens no patch write window.
+    // SYSTEM takes the editor to the system area, titled as its heading, and asks the instrument
+    // for nothing; WRITE there asks first, then runs the handshake and opens no patch write window.
+    m_instrument.ClearLogs();
     ClickOn("main", Labelled("main", "SYSTEM"));
     Run(100);
     ASSERT_TRUE(IsOpen("system"));
     EXPECT_EQ(state.GetNumber(), 0);
+    EXPECT_EQ(WindowOf("system").GetWindowText(), "SYSTEM");
+    EXPECT_TRUE(RequestAddresses().empty()) << "no patch names are asked for";
     m_instrument.ClearLogs();
     m_home.boxes.clear();
     ClickOn("system", Labelled("system", "WRITE"));

@@ -2,6 +2,7 @@
 // or a missing or damaged picture. The start fails with a message and a diagnostic that names the
 // bad file, nothing crashes, and no file of the folder is written.
 #include "editor/CApp.h"
+#include "editor/CEditorFrames.h"
 #include "editor/EditorNames.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyValue.h"
@@ -13,6 +14,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceCapture.h"
 #include "toolkit/gt/InstanceManager.h"
+#include "ui/controls/VeyTipBar.h"
 #include "ui/panels/CVeyViewManager.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,10 @@ TEST_F(BundledScriptStart, StartsWithTheInitialPatchAndWritesNothingIntoItsFolde
     })) << trace.Text();
     EXPECT_EQ(trace.Text().find("Unable"), std::string::npos) << trace.Text();
     EXPECT_EQ(FolderContents(), before);
+    // The framework outlives the application: its panels open in its own windows again, which
+    // leave the tip bar alone.
+    EXPECT_EQ(dynamic_cast<CPanelFactory*>(&CVeyViewManager::GetInstance().GetPanelFactory()), nullptr);
+    EXPECT_EQ(&VeyGetTipBar(), &VeyGetRecordingTipBar());
 }
 
 TEST_F(BundledScriptStart, ABadFileOfTheFolderIsReportedByNameAndNothingIsOverwritten)

@@ -212,12 +212,22 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
     ASSERT_NE(views.FindRootPanel("main"), nullptr);
     ::mkdir(Q9_PANEL_PICTURE_FOLDER, 0755);
     // The other windows open as their buttons open them: the select and write windows by their
-    // switches, the system area and the list windows by the screen they are.
+    // switches, the system area and the list windows by the screen they are. Each is titled with
+    // the heading it shows, not the script's name for it.
     CVeyBufferManager& buffers = CVeyBufferManager::GetInstance();
-    const std::map<std::string, std::pair<const char*, int32_t>> opening = {
-        {"select", {"vs.control.selectPanelSw", 2}},       {"write", {"vs.control.writePanelSw", 2}},
-        {"system", {"vs.navigation.patpat.state", 0}},     {"commonList", {"vs.navigation.patpat.state", 4}},
-        {"effectsList", {"vs.navigation.patpat.state", 5}}, {"toneList", {"vs.navigation.patpat.state", 6}},
+    struct SOpening
+    {
+        const char* value;
+        int32_t number;
+        const char* title;
+    };
+    const std::map<std::string, SOpening> opening = {
+        {"select", {"vs.control.selectPanelSw", 2, "PATCH SELECT"}},
+        {"write", {"vs.control.writePanelSw", 2, "WRITE PATCH"}},
+        {"system", {"vs.navigation.patpat.state", 0, "SYSTEM"}},
+        {"commonList", {"vs.navigation.patpat.state", 4, "PATCH COMMON: ALL PARAMETERS"}},
+        {"effectsList", {"vs.navigation.patpat.state", 5, "EFFECTS: ALL PARAMETERS"}},
+        {"toneList", {"vs.navigation.patpat.state", 6, "SELECTED TONE: ALL PARAMETERS"}},
     };
     for (const auto& root : views.GetRootPanels())
     {
@@ -226,9 +236,9 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
         const auto switched = opening.find(name);
         if (switched != opening.end())
         {
-            CVeyValue* value = buffers.FindValueOrNull(switched->second.first);
-            ASSERT_NE(value, nullptr) << switched->second.first;
-            buffers.SetValue(value, switched->second.second);
+            CVeyValue* value = buffers.FindValueOrNull(switched->second.value);
+            ASSERT_NE(value, nullptr) << switched->second.value;
+            buffers.SetValue(value, switched->second.number);
             buffers.Flush();
             buffers.UpdateViews();
             buffers.ClearChanges();
@@ -238,7 +248,9 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
         ASSERT_TRUE(views.OpenRootPanel(name)) << m_trace.Text();
         auto* windowPanel = dynamic_cast<CWindowRootPanel*>(root.get());
         ASSERT_NE(windowPanel, nullptr);
-        EXPECT_NE(windowPanel->GetWindow(), nullptr) << "the panel has its window";
+        ASSERT_NE(windowPanel->GetWindow(), nullptr) << "the panel has its window";
+        if (switched != opening.end())
+            EXPECT_EQ(windowPanel->GetWindow()->GetWindowText(), switched->second.title);
         while (PumpAllMessages())
         {
         }

@@ -142,6 +142,12 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleTheMenusMessagesAndListsAreJapanes
     CMainFrame& frame = *m_app->GetMainFrame();
     EXPECT_EQ(UiDriver::DescribeMenuBar(frame),
               (std::vector<std::string>{"ファイル(&F)", "編集(&E)", "MIDI(&M)", "設定(&S)", "ウィンドウ(&W)", "ヘルプ(&H)"}));
+    // The image window's system menu too, before any dialog of the toolkit's has been opened.
+    ASSERT_TRUE(UiDriver::OpenSystemMenu(*ImageDoc().GetFrame()));
+    const std::vector<std::string> systemMenu = UiDriver::DescribePopupMenu();
+    UiDriver::ClosePopupMenus();
+    EXPECT_NE(std::find(systemMenu.begin(), systemMenu.end(), "~閉じる(&C)"), systemMenu.end())
+        << ::testing::PrintToString(systemMenu);
 
     for (size_t i = 0; i < 12; ++i)
     {

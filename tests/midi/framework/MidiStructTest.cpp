@@ -1,8 +1,10 @@
 #include "midi/framework/CVeyMidiPortLists.h"
 #include "midi/framework/CVeyMidiStruct.h"
 #include "model/CVeyBufferManager.h"
+#include "model/VeyManagers.h"
 #include "tests/midi/framework/PortFixture.h"
 #include "tests/midi/ml/HexBytes.h"
+#include "tests/support/TraceCapture.h"
 #include "toolkit/gt/TextOut.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +228,32 @@ TEST_F(CMidiStructTest, Dump)
     EXPECT_EQ(ccIds, 2u * 16u * 120u) << "one <ccId>%d<ccId> line per controller";
     EXPECT_NE(text.find("            <ccId>7<ccId>\n            <data>0<data>\n        </value>\n"), std::string::npos);
     EXPECT_EQ(text.find("received"), std::string::npos) << "the received value is not dumped";
+}
+
+// Each struct holds 16 channels of values whatever its line says: a script of a few hundred
+// empty ones asks more of the model than it holds and is refused with one line, before they are
+// made. The script's own MIDI struct and a few more are built as before.
+TEST_F(CMidiStructTest, AScriptOfMoreMidiStructsThanTheModelHoldsIsRefused)
+{
+    CFixtureScript script;
+    for (int i = 1; i <= 430; ++i)
+        script.midiStructs.push_back(CVeyElementDefinition());
+    CTraceCapture trace;
+    EXPECT_FALSE(Create(script));
+    EXPECT_NE(trace.Text().find("Root structs and MIDI structs are too large: more than 1048576 structs and values.\n"),
+              std::string::npos)
+        << trace.Text();
+    EXPECT_TRUE(CVeyBufferManager::GetInstance().GetMidiStructs().empty());
+
+    VeyDestroyManagers();
+    CFixtureScript few;
+    for (int i = 1; i < 4; ++i)
+    {
+        CVeyElementDefinition element;
+        element.Add("name", "ms" + std::to_string(i));
+        few.midiStructs.push_back(element);
+    }
+    ASSERT_TRUE(Create(few));
+    EXPECT_EQ(CVeyBufferManager::GetInstance().GetMidiStructs().size(), 4u);
+    EXPECT_NE(CVeyBufferManager::GetInstance().FindValueOrNull("ms3.ch[15].cc[119]"), nullptr);
 }

@@ -43,7 +43,7 @@ const char* const kPanels = R"(<script>
   <control><type>steppingControl</type><name>top</name><position>150,40</position><size>20,20</size>
     <valueRef>fm.pat.common.idx</valueRef><useTipBar>0</useTipBar></control>
 </panelType>
-<panelType><type>subT</type><name>sub</name><size>60,40</size><windowPosition>300,200</windowPosition>
+<panelType><type>subT</type><name>sub</name><size>60,40</size><windowPosition>300,200</windowPosition><title>Pads &amp; Leads</title>
   <openCondition>fm.pat.common.idx</openCondition>
   <control><type>steppingControl</type><name>name</name><position>0,0</position><size>10,10</size>
     <valueRef>fm.pat.common.page</valueRef></control>
@@ -415,6 +415,7 @@ TEST_F(Panels, ClosingASubWindowWritesItsCloseValue)
     CRect frame;
     window->GetWindowRect(&frame);
     EXPECT_EQ(frame.TopLeft(), CPoint(300, 200));
+    EXPECT_EQ(window->GetWindowText(), "Pads & Leads") << "the script's title";
     EXPECT_EQ(Pixel(window, 5, 5), CSteppingControl::ColourOf(0));
 
     // The user's close writes 0 into idx, the condition's first value, which closes the panel.
@@ -455,6 +456,7 @@ TEST_F(Panels, AModalPanelDisablesTheOtherWindowsWhileOpen)
     Commit("fm.pat.common.page", 3);
     CPanelWindow* dialog = Window("dialog");
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetWindowText(), "dialog") << "without a title, the panel's name";
     EXPECT_FALSE(main->IsWindowEnabled());
     EXPECT_TRUE(dialog->IsWindowEnabled());
     EXPECT_EQ(CPanelWindowGroup::GetInstance().GetDepth(), 1u);
