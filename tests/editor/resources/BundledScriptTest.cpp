@@ -250,7 +250,9 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
         ASSERT_NE(windowPanel, nullptr);
         ASSERT_NE(windowPanel->GetWindow(), nullptr) << "the panel has its window";
         if (switched != opening.end())
+        {
             EXPECT_EQ(windowPanel->GetWindow()->GetWindowText(), switched->second.title);
+        }
         while (PumpAllMessages())
         {
         }
