@@ -607,7 +607,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* windowName, DWORD style, const RE
     d->widget = widget;
     if (ownedFrame)
         d->owner = parentWidget;
-    d->fixedSize = !(style & WS_CHILD) && (style & WS_CAPTION) && !(style & WS_THICKFRAME);
+    // A frame without a sizing border keeps its size; dialogs are left to the user as they were.
+    d->fixedSize = !(style & (WS_CHILD | WS_POPUP)) && (style & WS_CAPTION) && !(style & WS_THICKFRAME);
     const CRect r(rect);
     // A child's rectangle is in its parent's client coordinates, which start below the parent's bar.
     const QPoint parentOrigin = (style & WS_CHILD) && parent ? parent->d->ClientOrigin() : QPoint();

@@ -62,8 +62,8 @@ constexpr int SW_SHOWNA = 8;
 
 // Window styles understood by Create. A top-level window with a title bar offers the window
 // manager what its style offers, no more: the minimise and maximise buttons (and functions) only
-// with WS_MINIMIZEBOX and WS_MAXIMIZEBOX, a size the user may change only with WS_THICKFRAME
-// (without it the window keeps the size the program gives it).
+// with WS_MINIMIZEBOX and WS_MAXIMIZEBOX; a frame (no WS_POPUP) has a size the user may change
+// only with WS_THICKFRAME (without it the frame keeps the size the program gives it).
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;

@@ -56,7 +56,7 @@ struct CWnd::Impl
     bool framePending = false;
     QPoint pendingFramePos;
     QSize pendingOuterSize;
-    // A top-level window the user may not size (a title bar without WS_THICKFRAME): the window
+    // A frame the user may not size (a title bar without WS_THICKFRAME): the window
     // manager is told the size the program gave it last as its only one, except while the window
     // is maximised.
     bool fixedSize = false;

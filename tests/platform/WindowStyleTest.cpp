@@ -78,7 +78,8 @@ TEST(WindowStyle, TitleBarButtonsAndSizingFollowTheStyle)
         bool minimize, maximize, sizable;
     } cases[] = {
         {WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, true, false, false},   // a panel's window
-        {WS_CAPTION | WS_SYSMENU, false, false, false},                   // a modal panel's, a dialog's
+        {WS_CAPTION | WS_SYSMENU, false, false, false},                   // a modal panel's
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, false, false, true},         // a dialog, sized as it was
         {WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, false, false, true},    // a text window
         {WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, true, true, true},
     };
