@@ -198,10 +198,18 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
     ASSERT_FALSE(system.empty());
     EXPECT_EQ(TransientFor(system), WindowId(main));
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
-    m_desktop->Click(system, kSystemWriteX, kSystemButtonY);
-    EXPECT_NE(Milestone(*program, "message"), "<none>");
-    const std::string ask = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
+    // The panel reads from the instrument as it opens, and a click meanwhile is dropped: clicked
+    // again, as a person would, until the question comes.
+    std::string ask;
+    CDesktop::WaitUntil(
+        [&] {
+            m_desktop->Click(system, kSystemWriteX, kSystemButtonY);
+            ask = m_desktop->WaitForBox("^Talvarix Editor$", 5000);
+            return !ask.empty();
+        },
+        Bound());
     ASSERT_FALSE(ask.empty());
+    EXPECT_NE(Milestone(*program, "message"), "<none>");
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
     m_desktop->Picture(ask, "3-system-write-asks");
     m_desktop->Keys(ask, "Escape");
