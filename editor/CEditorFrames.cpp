@@ -469,6 +469,20 @@ std::string CEditorSubFrame::WindowTitle() const
     return title;
 }
 
+CWnd* CEditorSubFrame::GetOwnerWindow() const
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* main = app ? app->m_pMainWnd : nullptr;
+    return main && main != this && main->GetSafeHwnd() ? main : nullptr;
+}
+
+LRESULT CEditorSubFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_MINIMIZE && GetPanel() && GetPanel()->IsModal())
+        return 0;
+    return CPanelWindow::WindowProc(message, wParam, lParam);
+}
+
 void CEditorSubFrame::OnTimer(UINT_PTR id)
 {
     if (!IsTransferRunning())

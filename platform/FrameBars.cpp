@@ -649,9 +649,13 @@ struct CWindowMenuBar::Impl
         w->clientBottom = bottom;
         w->backBuffer = QImage();
         w->backBufferBehind = false;
-        // A maximised window keeps its size: the client area gives and takes the room.
+        // A maximised window keeps its size: the client area gives and takes the room, and the
+        // size it returns to changes instead.
         if (!widget->isMaximized() && !widget->isFullScreen())
-            widget->resize(widget->width(), widget->height() + change);
+            PlatformDetail::SetWindowGeometry(*w, QRect(widget->pos(), QSize(widget->width(), widget->height() + change)),
+                                              false);
+        else if (w->heldSize.isValid())
+            w->heldSize.rheight() += change;
         Place();
         widget->update();
     }

@@ -245,7 +245,7 @@ CMDIFrameWnd::~CMDIFrameWnd()
 
 BOOL CMDIFrameWnd::Create(const char* title, const RECT& rect)
 {
-    if (!CreateEx(0, title, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, rect, nullptr))
+    if (!CreateEx(0, title, WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, rect, nullptr))
         return FALSE;
     QWidget* widget = GetImpl()->widget.data();
     auto* area = new QMdiArea(widget);

@@ -1,6 +1,7 @@
 #include "platform/UiDriver.h"
 
 #include "platform/TextCodec_p.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Wnd_p.h"
 
 #include <QAbstractItemView>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 
 namespace
 {
@@ -672,4 +674,36 @@ BOOL UiDriver::DropFiles(CWnd& window, const std::vector<std::string>& paths)
     QDropEvent drop(centre, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &drop);
     return drop.isAccepted() ? TRUE : FALSE;
+}
+
+UiDriver::CWindowManagerHints UiDriver::DescribeWindowManagerHints(CWnd& window)
+{
+    CWindowManagerHints hints;
+    QWidget* widget = window.GetImpl() ? window.GetImpl()->widget.data() : nullptr;
+    if (!widget || !widget->isWindow())
+        return hints;
+    hints.minimizeButton = widget->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+    hints.maximizeButton = widget->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+    hints.sizable = widget->minimumSize() != widget->maximumSize();
+    const QWindow* native = widget->windowHandle();
+    const QWindow* transient = native ? native->transientParent() : nullptr;
+    for (CWnd* top : CWnd::GetTopLevelWindows())
+        if (transient && top->GetImpl()->widget && top->GetImpl()->widget->windowHandle() == transient)
+            hints.keptWith = top;
+    return hints;
+}
+
+BOOL UiDriver::ChangeStateAsWindowManager(CWnd& window, int command)
+{
+    QWidget* widget = window.GetImpl() ? window.GetImpl()->widget.data() : nullptr;
+    if (!widget || !widget->isWindow())
+        return FALSE;
+    const Qt::WindowStates state = command == SW_MINIMIZE   ? Qt::WindowMinimized
+                                   : command == SW_MAXIMIZE ? Qt::WindowMaximized
+                                                            : Qt::WindowNoState;
+    widget->setWindowState(state);
+    // The program's answer (a refusal puts the window back at the next turn of the loop).
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::processEvents();
+    return TRUE;
 }

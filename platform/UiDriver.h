@@ -81,6 +81,20 @@ BOOL FinishFileDialog(const std::string& fileName, bool accept);
 // delivered) when the window does not accept dropped files.
 BOOL DropFiles(CWnd& window, const std::vector<std::string>& paths);
 
+// What the window manager is told of a top-level window: the buttons of its title bar, whether
+// the user may size it, and the window it is kept above and minimised with (null for none).
+struct CWindowManagerHints
+{
+    bool minimizeButton = false;
+    bool maximizeButton = false;
+    bool sizable = false;
+    CWnd* keptWith = nullptr;
+};
+CWindowManagerHints DescribeWindowManagerHints(CWnd& window);
+// The window manager minimises, maximises or restores the window (SW_MINIMIZE, SW_MAXIMIZE,
+// SW_RESTORE) as the user asks it to, and the program's answer runs. FALSE for no top-level window.
+BOOL ChangeStateAsWindowManager(CWnd& window, int command);
+
 // Saves a picture of the window (or of the open popup menu) as a PNG file.
 BOOL SaveWindowPicture(CWnd& window, const std::string& path);
 BOOL SavePopupMenuPicture(const std::string& path);

@@ -88,8 +88,14 @@ BOOL ShowWindowState(CWnd* window, int command)
     switch (command)
     {
     case SW_MINIMIZE: w->showMinimized(); break;
-    case SW_MAXIMIZE: w->showMaximized(); break;
-    case SW_RESTORE: w->showNormal(); break;
+    case SW_MAXIMIZE:
+        PlatformDetail::ReleaseHeldSize(*window->GetImpl());
+        w->showMaximized();
+        break;
+    case SW_RESTORE:
+        w->showNormal();
+        PlatformDetail::HoldSize(*window->GetImpl());
+        break;
     default: return window->ShowWindow(command);
     }
     return TRUE;
@@ -132,7 +138,10 @@ BOOL SetWindowPlacement(CWnd* window, const WINDOWPLACEMENT* placement)
         w->showNormal();
     SetWindowOuterRect(window, rect);
     if (placement->showCmd == SW_MAXIMIZE)
+    {
+        PlatformDetail::ReleaseHeldSize(*window->GetImpl());
         w->showMaximized();
+    }
     else if (placement->showCmd == SW_MINIMIZE)
         w->showMinimized();
     return TRUE;
@@ -176,8 +185,10 @@ BOOL SetWindowOuterRect(CWnd* window, const RECT& rect, UINT flags)
         return FALSE;
     const QMargins frame = FrameMargins(w);
     if (!(flags & SWP_NOSIZE))
-        w->resize(std::max(rect.right - rect.left - frame.left() - frame.right(), 0),
-                  std::max(rect.bottom - rect.top - frame.top() - frame.bottom(), 0));
+        PlatformDetail::SetWindowGeometry(*window->GetImpl(),
+                                          QRect(w->pos(), QSize(std::max(rect.right - rect.left - frame.left() - frame.right(), 0),
+                                                                std::max(rect.bottom - rect.top - frame.top() - frame.bottom(), 0))),
+                                          false);
     if (!(flags & SWP_NOMOVE))
         w->move(rect.left, rect.top);
     if (w->isWindow() && !(flags & SWP_NOMOVE))
@@ -217,9 +228,9 @@ void PlatformDetail::ApplyPendingFrame(CWnd::Impl& d)
     FitRectIntoBounds(outer, RECT{screen.left(), screen.top(), screen.left() + screen.width(),
                                   screen.top() + screen.height()});
     // The client area's rectangle: the window manager puts the frame around it.
-    w->setGeometry(outer.left + frame.left(), outer.top + frame.top(),
-                   std::max(outer.right - outer.left - frame.left() - frame.right(), 1),
-                   std::max(outer.bottom - outer.top - frame.top() - frame.bottom(), 1));
+    SetWindowGeometry(d, QRect(outer.left + frame.left(), outer.top + frame.top(),
+                               std::max(outer.right - outer.left - frame.left() - frame.right(), 1),
+                               std::max(outer.bottom - outer.top - frame.top() - frame.bottom(), 1)));
 }
 
 void ShowWindowCaption(CWnd* window, bool show)

@@ -20,7 +20,9 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -372,15 +374,51 @@ void CWndWidget::changeEvent(QEvent* e)
     else if (e->type() == QEvent::EnabledChange)
         CWndDispatch::Enable(m_owner, isEnabled());
     else if (e->type() == QEvent::WindowStateChange && isWindow() && !m_owner->GetImpl()->changingFrame)
+        WindowStateChanged(static_cast<QWindowStateChangeEvent*>(e)->oldState());
+}
+
+void CWndWidget::WindowStateChanged(Qt::WindowStates was)
+{
+    // The window manager minimised, maximised or restored the window: the window hears it as the
+    // window menu's command.
+    const Qt::WindowStates now = windowState();
+    WPARAM command = 0;
+    if (!(was & Qt::WindowMinimized) && (now & Qt::WindowMinimized))
+        command = SC_MINIMIZE;
+    else if (!(was & Qt::WindowMaximized) && (now & Qt::WindowMaximized))
+        command = SC_MAXIMIZE;
+    else if ((was & Qt::WindowMaximized) && !(now & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        command = SC_RESTORE;
+    CWnd::Impl* d = m_owner->GetImpl();
+    if (command == SC_MAXIMIZE)
+        PlatformDetail::ReleaseHeldSize(*d);
+    else if (!(now & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        PlatformDetail::HoldSize(*d);
+    bool refused = false;
+    if (command)
     {
-        // The window manager maximised or restored the window: the window hears it as the
-        // window menu's command.
-        const bool wasMaximized = static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMaximized;
-        if (!wasMaximized && isMaximized())
-            CWndDispatch::Proc(m_owner, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-        else if (wasMaximized && !isMaximized() && !isMinimized())
-            CWndDispatch::Proc(m_owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+        d->sysCommandTaken = false;
+        QPointer<CWndWidget> self(this);
+        CWndDispatch::Proc(m_owner, WM_SYSCOMMAND, command, 0);
+        if (!self || !m_owner)
+            return;
+        refused = !m_owner->GetImpl()->sysCommandTaken;
     }
+    // A window that keeps its size does not fill the screen either.
+    if ((now & Qt::WindowFullScreen) && !(was & Qt::WindowFullScreen) && d->fixedSize)
+        refused = true;
+    if (!refused)
+        return;
+    // Put back once the window manager's change is through.
+    const Qt::WindowStates back = was & ~Qt::WindowActive;
+    QTimer::singleShot(0, this, [this, back] {
+        if (!m_owner || windowState() == back)
+            return;
+        setWindowState(back);
+        PlatformDetail::HoldSize(*m_owner->GetImpl());
+        if (!(back & Qt::WindowMinimized))
+            raise();
+    });
 }
 
 void CWndWidget::moveEvent(QMoveEvent*)
@@ -460,6 +498,9 @@ void CWndWidget::dropEvent(QDropEvent* e)
 
 bool CWndWidget::event(QEvent* e)
 {
+    // An owned frame and its owner are tied together for the window manager before the window maps.
+    if (e->type() == QEvent::Show && isWindow() && m_owner)
+        PlatformDetail::KeepWithOwners(*this);
     // A disabled window's children leave the press to it, and Qt drops it after this.
     if (e->type() == QEvent::MouseButtonPress && isWindow() && !isEnabled())
         RaiseEnabledWindowsAbove(this);
@@ -544,25 +585,44 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* windowName, DWORD style, const RE
             flags = Qt::Tool;
         if (!(style & WS_CAPTION))
             flags |= Qt::FramelessWindowHint;
+        else
+        {
+            // The title bar's buttons, and with them what the window manager lets the user do,
+            // are the style's.
+            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (style & WS_SYSMENU)
+                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (style & WS_MINIMIZEBOX)
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (style & WS_MAXIMIZEBOX)
+                flags |= Qt::WindowMaximizeButtonHint;
+        }
     }
-    auto* widget = new CWndWidget(this, parentWidget, flags);
+    // An owned frame is no Qt child: Qt would disable, hide and delete it with its owner.
+    const bool ownedFrame = parentWidget && !(style & (WS_CHILD | WS_POPUP));
+    auto* widget = new CWndWidget(this, ownedFrame ? nullptr : parentWidget, flags);
     if (exStyle & WS_EX_TOOLWINDOW)
         widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setWindowTitle(FromBytes(windowName));
+    d->widget = widget;
+    if (ownedFrame)
+        d->owner = parentWidget;
+    // A frame without a sizing border keeps its size; dialogs are left to the user as they were.
+    d->fixedSize = !(style & (WS_CHILD | WS_POPUP)) && (style & WS_CAPTION) && !(style & WS_THICKFRAME);
     const CRect r(rect);
     // A child's rectangle is in its parent's client coordinates, which start below the parent's bar.
     const QPoint parentOrigin = (style & WS_CHILD) && parent ? parent->d->ClientOrigin() : QPoint();
+    const QRect geometry(r.left + parentOrigin.x(), r.top + parentOrigin.y(), std::max(r.Width(), 0),
+                         std::max(r.Height(), 0));
     if ((style & WS_CHILD) || QGuiApplication::platformName() != QLatin1String("xcb"))
-        widget->setGeometry(r.left + parentOrigin.x(), r.top + parentOrigin.y(), std::max(r.Width(), 0),
-                            std::max(r.Height(), 0));
+        PlatformDetail::SetWindowGeometry(*d, geometry);
     else
     {
         // A top-level window's position is its frame's, as on Windows: moved before its native
         // window exists, the window manager puts the frame there, title bar included.
-        widget->resize(std::max(r.Width(), 0), std::max(r.Height(), 0));
+        PlatformDetail::SetWindowGeometry(*d, geometry, false);
         widget->move(r.left, r.top);
     }
-    d->widget = widget;
     d->parent = parent;
     d->id = id;
     if (!(style & WS_CHILD))
@@ -759,8 +819,9 @@ void CWnd::GetWindowRect(RECT* rect) const
 void CWnd::MoveWindow(const RECT& rect, BOOL)
 {
     if (d->widget)
-        d->widget->setGeometry(QRect(QPoint(rect.left, rect.top) + ParentClientOrigin(d),
-                                     QSize(std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0))));
+        PlatformDetail::SetWindowGeometry(
+            *d, QRect(QPoint(rect.left, rect.top) + ParentClientOrigin(d),
+                      QSize(std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0))));
     if (d->widget && d->widget->isWindow())
         PlatformDetail::RequestFramePosition(*d, QPoint(rect.left, rect.top));
 }
@@ -776,7 +837,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
             PlatformDetail::RequestFramePosition(*d, QPoint(x, y));
     }
     if (!(flags & SWP_NOSIZE))
-        d->widget->resize(std::max(cx, 0), std::max(cy, 0));
+        PlatformDetail::SetWindowGeometry(*d, QRect(d->widget->pos(), QSize(std::max(cx, 0), std::max(cy, 0))), false);
     if (!(flags & SWP_NOZORDER) && !insertAfter)
         d->widget->raise();
     if (flags & SWP_SHOWWINDOW)
@@ -885,15 +946,22 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM)
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); break;
     case WM_CLOSE: OnClose(); break;
     case WM_SYSCOMMAND:
+        d->sysCommandTaken = true;
         if (QWidget* widget = d->widget.data(); widget && widget->isWindow())
         {
             const WPARAM command = wParam & 0xFFF0;
             if (command == SC_MAXIMIZE && !widget->isMaximized())
+            {
+                PlatformDetail::ReleaseHeldSize(*d);
                 widget->showMaximized();
+            }
             else if (command == SC_MINIMIZE && !widget->isMinimized())
                 widget->showMinimized();
             else if (command == SC_RESTORE && (widget->isMaximized() || widget->isMinimized()))
+            {
                 widget->showNormal();
+                PlatformDetail::HoldSize(*d);
+            }
         }
         break;
     default: break;
@@ -975,6 +1043,61 @@ BOOL ReleaseCapture()
 }
 
 CWnd* OwnerOfWidget(QWidget* widget) { return OwnerOf(widget); }
+
+void PlatformDetail::SetWindowGeometry(CWnd::Impl& d, const QRect& geometry, bool move)
+{
+    QWidget* w = d.widget;
+    if (!w)
+        return;
+    if (d.fixedSize && w->isWindow())
+    {
+        d.heldSize = geometry.size();
+        if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            w->setFixedSize(geometry.size());
+    }
+    if (move)
+        w->setGeometry(geometry);
+    else
+        w->resize(geometry.size());
+}
+
+void PlatformDetail::ReleaseHeldSize(CWnd::Impl& d)
+{
+    if (QWidget* w = d.widget; w && d.fixedSize)
+    {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void PlatformDetail::HoldSize(CWnd::Impl& d)
+{
+    QWidget* w = d.widget;
+    if (!w || !d.fixedSize || !d.heldSize.isValid() ||
+        (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    w->setFixedSize(d.heldSize);
+    if (w->size() != d.heldSize)
+        w->resize(d.heldSize);
+}
+
+void PlatformDetail::KeepWithOwners(QWidget& window)
+{
+    auto link = [](CWnd::Impl& owned) {
+        QWindow* own = owned.owner ? owned.owner->window()->windowHandle() : nullptr;
+        QWindow* native = owned.widget ? owned.widget->windowHandle() : nullptr;
+        if (own && native && native->transientParent() != own)
+            native->setTransientParent(own);
+    };
+    // The window with its own owner, and the windows it owns with it: a window whose native
+    // window was made again (its frame changed) takes them back.
+    for (CWnd* top : g_topLevels)
+    {
+        CWnd::Impl& owned = *top->GetImpl();
+        if (owned.widget == &window || owned.owner == &window)
+            link(owned);
+    }
+}
 
 void PlatformDetail::FitBackBuffer(CWnd::Impl& d, const QWidget& widget, bool keepContent)
 {

@@ -60,19 +60,25 @@ constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
 
-// Window styles understood by Create.
+// Window styles understood by Create. A top-level window with a title bar offers the window
+// manager what its style offers, no more: the minimise and maximise buttons (and functions) only
+// with WS_MINIMIZEBOX and WS_MAXIMIZEBOX; a frame (no WS_POPUP) has a size the user may change
+// only with WS_THICKFRAME (without it the frame keeps the size the program gives it).
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;   // dwExStyle: no taskbar entry, no activation
 
 // The window menu's commands: WM_SYSCOMMAND's wParam (low four bits aside). A top-level window
-// is sent SC_MAXIMIZE and SC_RESTORE when the user maximises or restores it through the window
-// manager; the default handling shows the window in that state.
+// is sent SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE when the user minimises, maximises or restores
+// it through the window manager; the default handling shows the window in that state. A window
+// that does not pass the command on to the default handling refuses it: the window manager has
+// already changed the state, so the platform puts the window back as it was.
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr WPARAM SC_MINIMIZE = 0xF020;
 constexpr WPARAM SC_MAXIMIZE = 0xF030;
@@ -96,7 +102,10 @@ public:
 
     // Creates the native window: a child of `parent` when the style has WS_CHILD, otherwise a
     // top-level window (owned by `parent` when given). `rect` is the client rectangle, in the
-    // parent's client coordinates for a child and in screen coordinates otherwise.
+    // parent's client coordinates for a child and in screen coordinates otherwise. An owned window
+    // with a title bar is kept above its owner by the window manager and minimised with it. An
+    // owned frame (no WS_POPUP) leads its own life besides: it is enabled, disabled and destroyed
+    // on its own, not with its owner.
     BOOL CreateEx(DWORD exStyle, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0);
     // A window that only receives posted and sent messages and timer ticks; it is never shown.
     BOOL CreateMessageWindow();

@@ -56,6 +56,16 @@ struct CWnd::Impl
     bool framePending = false;
     QPoint pendingFramePos;
     QSize pendingOuterSize;
+    // A frame the user may not size (a title bar without WS_THICKFRAME): the window
+    // manager is told the size the program gave it last as its only one, except while the window
+    // is maximised.
+    bool fixedSize = false;
+    QSize heldSize;
+    // The owner of an owned frame, which is no Qt parent: the window manager keeps the window
+    // with it (its transient parent) once both are shown.
+    QPointer<QWidget> owner;
+    // Set when a WM_SYSCOMMAND reaches the default handling: the window took the command.
+    bool sysCommandTaken = false;
 
     // The client area in widget coordinates.
     QRect ClientRect() const;
@@ -93,6 +103,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // After the window's state changed (from `was`): the window's command, or its refusal.
+    void WindowStateChanged(Qt::WindowStates was);
+
     CWnd* m_owner;
 };
 
@@ -140,6 +153,16 @@ void RequestFramePosition(CWnd::Impl& window, QPoint position, QSize outerSize =
 // Places the frame where it was asked, kept on the screen with its title bar; nothing when no
 // request waits or the frame is not known yet.
 void ApplyPendingFrame(CWnd::Impl& window);
+// Sizes (and with `move`, places) a window as the program asks. A window the user may not size
+// keeps the new size as its only one.
+void SetWindowGeometry(CWnd::Impl& window, const QRect& geometry, bool move = true);
+// Around maximising a window the user may not size: the size is let go while the window fills
+// the screen and held again, at the size the program gave it last, once it is back to normal.
+void ReleaseHeldSize(CWnd::Impl& window);
+void HoldSize(CWnd::Impl& window);
+// Makes the window manager keep the owned frames with their owners (transient for them): the
+// window's own owner, and the frames it owns.
+void KeepWithOwners(QWidget& window);
 
 // The Qt menu behind a menu, null before CreatePopupMenu.
 QMenu* QtMenuOf(const CMenu& menu);

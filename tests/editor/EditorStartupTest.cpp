@@ -1119,6 +1119,65 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_FALSE(IsWindowMaximized(CEditorMainFrame::kClassName));
 }
 
+TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAModalOneStaysOnTheScreen)
+{
+    std::string script = kScript;
+    script.insert(script.find("<panel><type>mainT"),
+                  "<panelType><type>askT</type><name>ask</name><size>50,30</size><windowPosition>320,220</windowPosition>"
+                  "<modal>1</modal></panelType>\n");
+    script.insert(script.find("</script>"), "<panel><type>askT</type></panel>\n");
+    WriteScript(script);
+    ASSERT_TRUE(m_app->InitInstance());
+    auto* frame = dynamic_cast<CEditorMainFrame*>(m_app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CVeyViewManager& views = CVeyViewManager::GetInstance();
+    ASSERT_TRUE(views.OpenRootPanel("sub"));
+    ASSERT_TRUE(views.OpenRootPanel("ask"));
+    auto* sub = dynamic_cast<CWindowRootPanel*>(views.FindRootPanel("sub"));
+    auto* ask = dynamic_cast<CWindowRootPanel*>(views.FindRootPanel("ask"));
+    ASSERT_TRUE(sub && sub->GetWindow() && ask && ask->GetWindow());
+    PumpAllMessages();
+
+    // Neither the main frame nor a panel's window can be sized or maximised; only the modal
+    // panel's window has no minimise button; the panels' windows stay with the main frame.
+    const UiDriver::CWindowManagerHints main = UiDriver::DescribeWindowManagerHints(*frame);
+    EXPECT_TRUE(main.minimizeButton);
+    EXPECT_FALSE(main.maximizeButton);
+    EXPECT_FALSE(main.sizable);
+    EXPECT_EQ(main.keptWith, nullptr);
+    for (CWindowRootPanel* panel : {sub, ask})
+    {
+        SCOPED_TRACE(panel->GetName());
+        const UiDriver::CWindowManagerHints hints = UiDriver::DescribeWindowManagerHints(*panel->GetWindow());
+        EXPECT_EQ(hints.minimizeButton, panel == sub);
+        EXPECT_FALSE(hints.maximizeButton);
+        EXPECT_FALSE(hints.sizable);
+        EXPECT_EQ(hints.keptWith, frame);
+    }
+
+    // The window manager minimises the modal panel's window anyway: it comes straight back, and
+    // the panel stays open; the other panel's window is minimised as asked.
+    ASSERT_TRUE(UiDriver::ChangeStateAsWindowManager(*ask->GetWindow(), SW_MINIMIZE));
+    PumpAllMessages();
+    EXPECT_FALSE(IsIconic(ask->GetWindow()));
+    EXPECT_TRUE(ask->GetWindow()->IsWindowVisible());
+    ask->GetWindow()->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
+    PumpAllMessages();
+    EXPECT_FALSE(IsIconic(ask->GetWindow()));
+    ASSERT_TRUE(UiDriver::ChangeStateAsWindowManager(*sub->GetWindow(), SW_MINIMIZE));
+    EXPECT_TRUE(IsIconic(sub->GetWindow()));
+
+    // The panel's window keeps the panel's size when the panel changes it.
+    CRect client;
+    ask->GetWindow()->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(50, 30));
+    ask->SetRect(CRect(0, 0, 70, 40));
+    ask->GetWindow()->GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(70, 40));
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*ask->GetWindow()).sizable);
+    EXPECT_EQ(Exit(), 0);
+}
+
 TEST_F(EditorStartupTest, FramesSavedOffTheScreenComeBackOntoIt)
 {
     WriteScript(kScript);

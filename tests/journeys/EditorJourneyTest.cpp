@@ -3,6 +3,7 @@
 // the instrument shows afterwards.
 #include "tests/journeys/JourneyFixture.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -13,6 +14,62 @@ constexpr int kFileExit = 5;
 constexpr int kFileExitSeparators = 3;
 
 const char* const kEditor = "Talvarix Editor";
+
+// The bundled main panel's height, and its header's buttons in client pixels below the menu bar.
+constexpr int kMainPanelHeight = 660;
+constexpr int kHeaderY = 27;
+constexpr int kWriteX = 360;
+constexpr int kSystemX = 428;
+// The SYSTEM panel's WRITE and CLOSE.
+constexpr int kSystemWriteX = 260;
+constexpr int kSystemCloseX = 332;
+constexpr int kSystemButtonY = 15;
+
+std::string Property(const std::string& window, const char* name)
+{
+    return CDesktop::Run({"xprop", "-id", window, name});
+}
+
+// What the window manager lets the user do with the window (_NET_WM_ALLOWED_ACTIONS).
+bool Offers(const std::string& window, const std::string& action)
+{
+    return Property(window, "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_" + action) != std::string::npos;
+}
+
+bool HasState(const std::string& window, const std::string& state)
+{
+    return Property(window, "_NET_WM_STATE").find("_NET_WM_STATE_" + state) != std::string::npos;
+}
+
+// A window id as xprop prints it (hexadecimal) or xdotool does (decimal); 0 for none.
+unsigned long WindowId(const std::string& text)
+{
+    const size_t at = text.find("0x");
+    return at != std::string::npos ? std::stoul(text.substr(at), nullptr, 16)
+                                   : text.empty() ? 0 : std::stoul(text);
+}
+
+// The window the window manager keeps the window with (WM_TRANSIENT_FOR); 0 for none.
+unsigned long TransientFor(const std::string& window)
+{
+    const std::string line = Property(window, "WM_TRANSIENT_FOR");
+    return line.find("window id") == std::string::npos ? 0 : WindowId(line.substr(line.find("window id")));
+}
+
+// True when `upper` lies above `lower` in the window manager's stacking order.
+bool Above(const std::string& upper, const std::string& lower)
+{
+    const std::string list = CDesktop::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    std::vector<unsigned long> order;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+        order.push_back(WindowId(list.substr(at, list.find_first_of(",\n", at) - at)));
+    const auto up = std::find(order.begin(), order.end(), WindowId(upper));
+    const auto low = std::find(order.begin(), order.end(), WindowId(lower));
+    return up != order.end() && low != order.end() && up > low;
+}
+
+// The size a person cannot change: the client area's, as the window manager frames it.
+bool SameSize(const CWindowFrame& a, const CWindowFrame& b) { return a.width == b.width && a.height == b.height; }
 }
 
 class EditorJourney : public CJourney
@@ -79,5 +136,86 @@ TEST_F(EditorJourney, ReadingFromAnInstrumentThatDoesNotAnswerEndsInAMessage)
     EXPECT_EQ(Milestone(*program, "started"), "");
     const std::string main = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
     ASSERT_FALSE(main.empty());
+    EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
+}
+
+TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeepsThePanelsWithTheMainWindow)
+{
+    StartInstrument("editor");
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    SetUpPorts();
+    std::unique_ptr<CChildProcess> program = Start(Q9EE_PROGRAM);
+    EXPECT_EQ(Milestone(*program, "started"), "");
+    const std::string main = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
+    ASSERT_FALSE(main.empty());
+    const CWindowFrame mainFrame = m_desktop->SettledFrame(main);
+    const int menuBar = mainFrame.height - kMainPanelHeight;
+    // (The window manager offers to minimise and to fill the screen whatever a window asks; the
+    // program answers those itself.)
+    EXPECT_TRUE(Offers(main, "MINIMIZE"));
+    for (const char* action : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"})
+        EXPECT_FALSE(Offers(main, action)) << action;
+
+    // A person tries all the same: the window asked for another size, dragged larger with Alt and
+    // the right button, its title bar double-clicked. It keeps the panel's size.
+    CDesktop::Run({"xdotool", "windowsize", main, "1200", "900"});
+    const int x = mainFrame.x + mainFrame.width / 2, y = mainFrame.y + mainFrame.height / 2;
+    CDesktop::Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "keydown", "alt", "mousedown",
+                   "3", "mousemove", "--sync", std::to_string(x + 150), std::to_string(y + 100), "mouseup", "3", "keyup",
+                   "alt"});
+    CDesktop::Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(mainFrame.y - mainFrame.top / 2),
+                   "click", "--repeat", "2", "--delay", "100", "1"});
+    EXPECT_TRUE(SameSize(m_desktop->SettledFrame(main), mainFrame));
+    EXPECT_FALSE(HasState(main, "MAXIMIZED_VERT"));
+    m_desktop->Picture(main, "1-main-after-resize-and-maximise");
+
+    // WRITE: the modal panel's window cannot be sized and stays with the main window; minimised
+    // through the window manager, it comes back, so the editor is never left waiting unseen.
+    m_desktop->Click(main, kWriteX, kHeaderY + menuBar);
+    const std::string write = m_desktop->WaitForWindow("^WRITE PATCH$", Bound());
+    ASSERT_FALSE(write.empty());
+    const CWindowFrame writeFrame = m_desktop->SettledFrame(write);
+    for (const char* action : {"RESIZE", "MAXIMIZE_HORZ", "MAXIMIZE_VERT"})
+        EXPECT_FALSE(Offers(write, action)) << action;
+    EXPECT_EQ(TransientFor(write), WindowId(main));
+    CDesktop::Run({"xdotool", "windowsize", write, "600", "600"});
+    CDesktop::Run({"xdotool", "windowminimize", write});
+    CDesktop::WaitUntil([&] { return HasState(write, "HIDDEN"); }, 3000);
+    EXPECT_TRUE(CDesktop::WaitUntil(
+        [&] { return !m_desktop->FindWindows("^WRITE PATCH$").empty() && !HasState(write, "HIDDEN") && !HasState(main, "HIDDEN"); },
+        Bound()))
+        << "the write window stayed minimised";
+    EXPECT_TRUE(SameSize(m_desktop->SettledFrame(write), writeFrame));
+    m_desktop->Picture(write, "2-write-back-after-minimise");
+    m_desktop->Keys(write, "alt+F4");
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^WRITE PATCH$", Bound()));
+
+    // SYSTEM, then its WRITE: the question comes from the main window, and the SYSTEM panel stays
+    // above the main window while it is asked and after.
+    m_desktop->Click(main, kSystemX, kHeaderY + menuBar);
+    const std::string system = m_desktop->WaitForWindow("^SYSTEM$", Bound());
+    ASSERT_FALSE(system.empty());
+    EXPECT_EQ(TransientFor(system), WindowId(main));
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
+    // The panel reads from the instrument as it opens, and a click meanwhile is dropped: clicked
+    // again, as a person would, until the question comes.
+    std::string ask;
+    CDesktop::WaitUntil(
+        [&] {
+            m_desktop->Click(system, kSystemWriteX, kSystemButtonY);
+            ask = m_desktop->WaitForBox("^Talvarix Editor$", 5000);
+            return !ask.empty();
+        },
+        Bound());
+    ASSERT_FALSE(ask.empty());
+    EXPECT_NE(Milestone(*program, "message"), "<none>");
+    EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
+    m_desktop->Picture(ask, "3-system-write-asks");
+    m_desktop->Keys(ask, "Escape");
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Editor$", Bound()));
+    EXPECT_TRUE(Above(system, main));
+    m_desktop->Click(system, kSystemCloseX, kSystemButtonY);
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^SYSTEM$", Bound()));
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 }

@@ -30,7 +30,7 @@ bool CPanelWindow::Create()
     DWORD style = WS_CAPTION | WS_SYSMENU;
     if (!m_panel->IsModal())
         style |= WS_MINIMIZEBOX;
-    if (!CreateEx(0, WindowTitle().c_str(), style, client, nullptr))
+    if (!CreateEx(0, WindowTitle().c_str(), style, client, GetOwnerWindow()))
         return false;
     // The window position is the frame's top-left, as it was recorded when the window went.
     SetWindowPos(nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -162,9 +162,12 @@ void CPanelWindow::OnEnable(BOOL enable)
 
 void CPanelWindow::OnPanelResized(int32_t dw, int32_t dh)
 {
+    // The outer rectangle grows by the change; the frame around the client area stays as it is.
     CRect window;
     GetWindowRect(&window);
-    SetWindowPos(nullptr, 0, 0, window.Width() + dw, window.Height() + dh, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    window.right += dw;
+    window.bottom += dh;
+    SetWindowOuterRect(this, window, SWP_NOMOVE);
 }
 
 void CPanelWindow::OnMove(int, int)

@@ -20,7 +20,9 @@ public:
 
     explicit CPanelWindow(CWindowRootPanel* panel);
 
-    // A top-level window whose client area is the panel's size at the panel's window position.
+    // A top-level window whose client area is the panel's size at the panel's window position. Its
+    // size is the panel's alone (the user cannot size it, nor maximise it); a modal panel's window
+    // has no minimise button.
     virtual bool Create();
     // The panel no longer has this window: later messages reach nobody. Called before the window
     // is destroyed, which may happen inside one of its own handlers.
@@ -33,6 +35,9 @@ public:
 protected:
     // The title bar's text: the panel's title. The application may show it in its language.
     virtual std::string WindowTitle() const;
+    // The window that owns the panel's window (the window manager keeps it above its owner), or
+    // null for none.
+    virtual CWnd* GetOwnerWindow() const { return nullptr; }
     // Input messages sent to the window (as the system would) reach the handlers below too.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
