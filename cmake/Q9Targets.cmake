@@ -8,6 +8,9 @@ if(Q9_SANITIZE AND Q9_TSAN)
 endif()
 if(Q9_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Checked code runs several times slower unoptimised; at -O1 the reports keep their lines and
+    # stacks (frame pointers stay) and the suite runs in a fraction of the time.
+    add_compile_options($<$<CONFIG:Debug>:-O1>)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(Q9_TSAN)
