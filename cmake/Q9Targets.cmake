@@ -8,6 +8,11 @@ if(Q9_SANITIZE AND Q9_TSAN)
 endif()
 if(Q9_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Checked code runs several times slower unoptimised; at -O1 the reports keep their lines and
+    # stacks (frame pointers stay) and the suite runs in a fraction of the time. There GCC's flow
+    # analysis, blurred by the sanitizers' checks, takes libstdc++'s <regex> for reading
+    # uninitialised members; the normal build keeps that warning for the project's own code.
+    add_compile_options($<$<CONFIG:Debug>:-O1> $<$<AND:$<CONFIG:Debug>,$<CXX_COMPILER_ID:GNU>>:-Wno-maybe-uninitialized>)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(Q9_TSAN)

@@ -75,7 +75,7 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
     CJackDummyServer server(Q9_JACKD);
     if (const std::string problem = server.Start(); !problem.empty())
     {
-        if (server.IsMissing())
+        if (server.IsUnavailable())
             GTEST_SKIP() << problem;
         FAIL() << problem;
     }

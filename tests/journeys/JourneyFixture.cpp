@@ -1,5 +1,7 @@
 #include "tests/journeys/JourneyFixture.h"
 
+#include "tests/support/PrivateSharedMemory.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -8,6 +10,11 @@ void CJourney::SetUp()
 {
     const char* valgrind = std::getenv("Q9_JOURNEY_VALGRIND");
     m_valgrind = valgrind && *valgrind == '1';
+    // Every journey's programs open JACK clients; in a stuck state each would wait out its bound
+    // (JackState's test reports the state once).
+    if (!HasPrivateSharedMemory())
+        if (const std::string stuck = StuckJackState(); !stuck.empty())
+            GTEST_SKIP() << stuck;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name() + (m_valgrind ? ".valgrind" : "");
     m_desktop = std::make_unique<CDesktop>(std::string(Q9_JOURNEY_PICTURES) + "/" + name);
@@ -39,7 +46,7 @@ void CJourney::StartInstrument(const std::string& memory)
     m_server = std::make_unique<CJackDummyServer>(Q9_JACKD);
     if (const std::string problem = m_server->Start(); !problem.empty())
     {
-        if (m_server->IsMissing())
+        if (m_server->IsUnavailable())
             GTEST_SKIP() << problem;
         FAIL() << problem;
     }

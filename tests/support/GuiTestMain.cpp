@@ -1,4 +1,5 @@
 #include "platform/GuiBootstrap.h"
+#include "tests/support/PrivateSharedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 // Tests that need windows, fonts or the event loop run on Qt's offscreen platform.
 int main(int argc, char** argv)
 {
+    EnterPrivateSharedMemory();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::testing::InitGoogleTest(&argc, argv);
     CGuiBootstrap application(argc, argv);

@@ -1,6 +1,7 @@
 #include "tests/support/JackServer.h"
 
 #include "platform/MidiBackend.h"
+#include "tests/support/PrivateSharedMemory.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +30,7 @@ bool Contains(const std::vector<CMidiPortEntry>& ports, const std::string& name)
 
 namespace
 {
-// One server at a time on this machine: JACK servers started side by side by parallel tests
+// One server at a time where /dev/shm is the machine's: JACK servers started side by side by parallel tests
 // share the client library's global state (shared memory registry, promiscuous ports) and can
 // fail each other's start. The lock is held until the server has gone.
 std::string LockPath()
@@ -40,16 +41,20 @@ std::string LockPath()
 
 // The servers that take turns under one lock share one name: JACK's registry has room for eight
 // server names and frees the entry of a server that died without unregistering only when a server
-// of the same name starts.
-std::string ServerName(const std::string& lockPath)
+// of the same name starts. A private /dev/shm holds one server.
+std::string ServerName()
 {
-    return "q9test-" + std::to_string(std::hash<std::string>{}(lockPath) % 100000);
+    if (HasPrivateSharedMemory())
+        return "q9test";
+    return "q9test-" + std::to_string(std::hash<std::string>{}(LockPath()) % 100000);
 }
 }
 
-CJackDummyServer::CJackDummyServer(std::string jackd) : m_jackd(std::move(jackd)), m_name(ServerName(LockPath())) {}
+CJackDummyServer::CJackDummyServer(std::string jackd) : m_jackd(std::move(jackd)), m_name(ServerName()) {}
 
 bool CJackDummyServer::IsMissing() const { return access(m_jackd.c_str(), X_OK) != 0; }
+
+bool CJackDummyServer::IsUnavailable() const { return IsMissing() || m_stuck; }
 
 CJackDummyServer::~CJackDummyServer()
 {
@@ -87,12 +92,20 @@ std::string CJackDummyServer::Start()
 {
     if (IsMissing())
         return "jackd is not installed";
-    const std::string lockPath = LockPath();
-    m_lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_lock >= 0)
-        while (flock(m_lock, LOCK_EX) != 0 && errno == EINTR)
+    if (!HasPrivateSharedMemory())
+    {
+        if (std::string stuck = StuckJackState(); !stuck.empty())
         {
+            m_stuck = true;
+            return stuck;
         }
+        const std::string lockPath = LockPath();
+        m_lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_lock >= 0)
+            while (flock(m_lock, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+    }
     const char* previous = std::getenv("JACK_DEFAULT_SERVER");
     m_hadDefault = previous != nullptr;
     m_savedDefault = previous ? previous : "";

@@ -1,8 +1,9 @@
 #pragma once
 // A JACK server with the dummy driver (no sound hardware needed) for one test, so tests can cross a
-// real process boundary over MIDI. Servers of parallel tests take turns (a lock file held while one
-// runs, the test's own time-out its bound); every other wait is bounded and ends as soon as the
-// server or the awaited ports are there.
+// real process boundary over MIDI. A test process with a /dev/shm of its own
+// (tests/support/PrivateSharedMemory) has JACK to itself; elsewhere servers of parallel tests take
+// turns (a lock file held while one runs, the test's own time-out its bound). Every other wait is
+// bounded and ends as soon as the server or the awaited ports are there.
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -21,9 +22,12 @@ public:
 
     // Starts the server, makes it the default server of this process and of the programs it starts
     // later, and waits until a client can connect. Empty when the server is up; otherwise the
-    // reason it is not: a test skips when jackd is missing (IsMissing) and fails otherwise.
+    // reason it is not: a test skips when the server cannot be had here (IsUnavailable) and fails
+    // otherwise.
     std::string Start();
-    bool IsMissing() const;
+    // jackd is not installed, or the machine's JACK state makes every client wait for good
+    // (StuckJackState; its own test reports that once instead of each JACK test timing out).
+    bool IsUnavailable() const;
     const std::string& GetName() const { return m_name; }
 
     // Waits until the server lists the output ports (which this process can send to) and the
@@ -33,11 +37,13 @@ public:
 
 private:
     bool IsRunning();
+    bool IsMissing() const;
 
     std::string m_jackd;
     std::string m_name;
     pid_t m_pid = -1;
     int m_lock = -1;   // held while this server runs
+    bool m_stuck = false;
     bool m_hadDefault = false;
     std::string m_savedDefault;
 };

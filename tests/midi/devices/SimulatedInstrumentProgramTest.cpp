@@ -49,7 +49,7 @@ TEST(SimulatedInstrumentProgram, DumpShowsWhatWasWrittenOverJack)
     CJackDummyServer server(Q9_JACKD);
     if (const std::string problem = server.Start(); !problem.empty())
     {
-        if (server.IsMissing())
+        if (server.IsUnavailable())
             GTEST_SKIP() << problem;
         FAIL() << problem;
     }
