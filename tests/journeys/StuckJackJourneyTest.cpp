@@ -106,8 +106,10 @@ TEST_F(StuckJackJourney, TheLibrarianDrawsSaysSoOnceListsPortsAndEndsOnSigterm)
     std::unique_ptr<CChildProcess> program = StartStuck(Q9EL_PROGRAM);
     if (!program)
         GTEST_SKIP() << m_skip;
-    ExpectTheNotice(*program, "^Talvarix Librarian$", "1-jack-does-not-answer");
+    // The librarian asks the MIDI systems for their ports once its window has painted, so its
+    // start ends before the notice.
     EXPECT_EQ(Milestone(*program, "started"), "");
+    ExpectTheNotice(*program, "^Talvarix Librarian$", "1-jack-does-not-answer");
     const std::string main = m_desktop->WaitForWindow("^Talvarix Librarian - Main$", Bound());
     ASSERT_FALSE(main.empty());
     EXPECT_TRUE(m_desktop->WaitUntilDrawn(main));
