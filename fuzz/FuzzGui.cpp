@@ -5,6 +5,7 @@
 #include "platform/GuiBootstrap.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace Fuzz
 {
@@ -13,16 +14,32 @@ std::string DataFolder()
     return Q9_FUZZ_DATA;
 }
 
+namespace
+{
+// Plain storage, which outlives every exit handler: the folder is still named when they run.
+char scratchFolder[] = "/tmp/q9-fuzz-XXXXXX";
+bool scratchFolderMade = false;
+}
+
 std::string ScratchFolder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/q9-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made)
+    if (!scratchFolderMade)
+    {
+        if (!mkdtemp(scratchFolder))
             std::abort();
-        return std::string(made);
-    }();
-    return folder;
+        scratchFolderMade = true;
+        // libFuzzer ends a timed run through exit(): the scratch folder goes with the process.
+        std::atexit(RemoveScratchFolder);
+    }
+    return scratchFolder;
+}
+
+void RemoveScratchFolder()
+{
+    if (!scratchFolderMade)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratchFolder, ignored);
 }
 
 void StartGui()

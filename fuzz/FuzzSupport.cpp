@@ -74,6 +74,7 @@ void TearDownAtExit()
 #if Q9_FUZZ_HAS_LEAK_CHECK
             __lsan_do_leak_check();
 #endif
+            RemoveScratchFolder();
             std::_Exit(0);
         });
         return true;

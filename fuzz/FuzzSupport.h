@@ -11,6 +11,8 @@ namespace Fuzz
 std::string DataFolder();
 // A folder of this process, made on first use.
 std::string ScratchFolder();
+// Removes the scratch folder, if one was made; also done at exit.
+void RemoveScratchFolder();
 // The Qt application, made once on the offscreen platform.
 void StartGui();
 
