@@ -1,5 +1,6 @@
 #include "librarian/app/Patch.h"
 #include "toolkit/gt/ObjectPool.h"
+#include "toolkit/gt/Strings.h"
 
 namespace
 {
@@ -120,19 +121,8 @@ std::string CPatch::SevenBitName(const std::string& text)
     for (size_t i = 0; i < text.size();)
     {
         const auto c = static_cast<uint8_t>(text[i]);
-        size_t length = 1;
-        if (c >= 0xC2 && c <= 0xF4)
-        {
-            const size_t wanted = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-            size_t continuation = 1;
-            while (continuation < wanted && i + continuation < text.size() &&
-                   (static_cast<uint8_t>(text[i + continuation]) & 0xC0) == 0x80)
-                ++continuation;
-            if (continuation == wanted)
-                length = wanted;
-        }
         plain += c >= 32 && c <= 127 ? static_cast<char>(c) : ' ';
-        i += length;
+        i += GT::Utf8CharacterLength(text, i);
     }
     return plain;
 }

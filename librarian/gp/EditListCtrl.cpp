@@ -4,6 +4,7 @@
 #include "platform/Dialog.h"
 #include "platform/MouseHook.h"
 #include "platform/Profile.h"
+#include "toolkit/gt/Strings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,21 +24,6 @@ constexpr UINT ReplaceDialogId = 28417;
 constexpr UINT SearchEditId = 57167;
 constexpr UINT ReplacementEditId = 57165;
 
-bool IsUtf8Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The length of the UTF-8 character at `i`. A byte that starts no complete sequence (a stray byte
-// of a foreign file) counts alone, so that the bytes after it are still read as characters.
-size_t CharLength(const std::string& text, size_t i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
-    if (length > text.size() - i)
-        return 1;
-    for (size_t k = 1; k < length; ++k)
-        if (!IsUtf8Continuation(static_cast<unsigned char>(text[i + k])))
-            return 1;
-    return length;
-}
 }
 
 std::string ReplaceByCharacters(const std::string& text, const std::string& search, const std::string& replacement)
@@ -54,7 +40,7 @@ std::string ReplaceByCharacters(const std::string& text, const std::string& sear
             i += search.size();
             continue;
         }
-        const size_t length = CharLength(text, i);
+        const size_t length = GT::Utf8CharacterLength(text, i);
         result.append(text, i, length);
         i += length;
     }
@@ -884,7 +870,7 @@ std::string ShortenWithEllipsis(const std::string& text, int room,
     // Cut by whole characters, never splitting a multi-byte one (which would draw stray bytes),
     // and down to nothing for a column dragged narrower than "...".
     std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i))
+    for (size_t i = 0; i < text.size(); i += GT::Utf8CharacterLength(text, i))
         starts.push_back(i);
     std::string shown = text;
     while (!starts.empty() && width(shown) > room)

@@ -19,6 +19,11 @@ std::string MakeLower(const std::string& text);
 bool Trim(const std::string& text, std::string& out);
 std::string TrimCopy(const std::string& text);
 
+// The length in bytes of the UTF-8 character at `i` (below text.size()). A byte that starts no
+// complete sequence (a stray byte of a foreign file) counts alone, so that the bytes after it are
+// still read as characters.
+size_t Utf8CharacterLength(const std::string& text, size_t i);
+
 // `out` becomes the text with every occurrence of `find` replaced, left to right, the search
 // resuming behind the inserted replacement. False when `find` does not occur or is empty (the copy
 // is made either way).
