@@ -394,7 +394,17 @@ TEST_F(LibrarianMainJourney, AnInstrumentKilledDuringReadAllEndsInAMessageAndThe
     const std::string message = Milestone(*program, "message");
     EXPECT_NE(message, "<none>");
     EXPECT_EQ(message.rfind("Unable to read/write data.", 0), 0u) << message;
-    const std::string box = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
+    // The milestone comes just before the box shows, and the progress window has the same title:
+    // the box is the one that was not there before.
+    std::string box;
+    m_desktop->WaitUntil(
+        [&] {
+            for (const std::string& window : m_desktop->FindWindows("^Talvarix Librarian$"))
+                if (window != progress)
+                    box = window;
+            return !box.empty();
+        },
+        Bound());
     ASSERT_FALSE(box.empty());
     m_desktop->Picture(box, "2-message");
     m_desktop->Keys(box, "Return");
