@@ -71,8 +71,13 @@ build_and_run_fuzzers() {
 
 run_tests() {
     local dir=$1 name=$2
-    echo "=== Tests: $name ==="
+    echo "=== Tests: $name ($(elapsed)) ==="
     (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "${@:3}")
+}
+
+# How long the command has run, for reading a slow machine's log.
+elapsed() {
+    echo "$jobs processors, $SECONDS s so far"
 }
 
 case "${1:-}" in
@@ -103,6 +108,7 @@ test)
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_TSAN=ON -DQ9_BUILD_BENCHMARKS=OFF
     TSAN_OPTIONS="halt_on_error=1" run_tests "$top/build-tsan" "ThreadSanitizer (MIDI input rings)" -L tsan || status=1
     build_and_run_fuzzers 5 || status=1
+    echo "=== Done ($(elapsed)) ==="
     if [ $status -ne 0 ]; then
         echo "Some tests failed."
     fi
