@@ -12,6 +12,7 @@ namespace
 // File menu's Exit.
 constexpr int kFirstRowX = 150;
 constexpr int kFirstRowY = 129;
+constexpr int kEmptyCellX = 470;
 constexpr int kReadSelectedX = 206;
 constexpr int kReadSelectedY = 85;
 constexpr int kFileMenuX = 20;
@@ -74,7 +75,15 @@ protected:
     void ReadFirstPatch(const std::string& main, const std::string& picture)
     {
         m_desktop->Activate(main);
-        m_desktop->Click(main, kFirstRowX, kFirstRowY);
+        // A click that reaches a program still busy with its start can be lost: the row is
+        // clicked until it shows as selected (its empty memo cell takes the selection's colour).
+        const auto selected = [&] { return m_desktop->Capture(main).Colour(kEmptyCellX, kFirstRowY) != 0xFFFFFF; };
+        for (int attempt = 0; attempt < 5 && !selected(); ++attempt)
+        {
+            m_desktop->Click(main, kFirstRowX, kFirstRowY);
+            m_desktop->WaitUntil(selected, 2000);
+        }
+        ASSERT_TRUE(selected()) << "the first row is not selected";
         const std::vector<unsigned> before = FirstRow(main);
         m_desktop->Click(main, kReadSelectedX, kReadSelectedY);
         const std::string progress = m_desktop->WaitForWindow("^Talvarix Librarian$", 3000);
