@@ -330,10 +330,18 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
 {
     constexpr uint64_t tooMany = kMaxModelElements + 1;
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
+    // How many array members a value element stands for: one per address. Compared in line, as a
+    // script has values by the ten thousand.
+    const auto valueMembers = [](const CVeyElementDefinition& value) {
+        uint64_t count = 0;
+        for (const auto& attribute : value.GetAttributes())
+            count += attribute.first.size() == 7 && std::memcmp(attribute.first.data(), "address", 7) == 0;
+        return std::max<uint64_t>(count, 1);
+    };
     // How many array members an instance stands for: one per address, under the type's own key.
     const auto members = [](const CVeyElementDefinition* type, const CVeyElementDefinition& instance) {
         std::string_view key = "address";
-        if (const std::string* typeAddress = type ? type->FindLast("address") : nullptr)
+        if (const std::string* typeAddress = type->FindLast("address"))
             if (!typeAddress->empty() && (*typeAddress)[0] == '$')
                 key = std::string_view(*typeAddress).substr(1);
         uint64_t count = 0;
@@ -358,7 +366,7 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
         chain.push_back(&type);
         uint64_t count = 1;
         for (const CVeyElementDefinition& value : type.GetLeafChildren())
-            count += members(nullptr, value);
+            count += valueMembers(value);
         for (const CVeyElementDefinition& child : type.GetStructuralChildren())
         {
             if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
