@@ -132,7 +132,8 @@ private:
                        CConversion& conversion);
     bool ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
                              CConversion& conversion);
-    bool ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element);
+    bool ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
+                            CConversion& conversion);
     bool CreateMidiStruct(const CVeyElementDefinition& definition);
     void ApplyNumbers(const CVeyValueNumbers& changes);
     void ApplyTexts(const CVeyValueTexts& changes);

@@ -10,6 +10,7 @@
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -65,6 +66,184 @@ private:
     std::unordered_map<std::string, const CVeyTypeDefinition*> m_byName;
 };
 
+namespace
+{
+uint64_t Load(const char* p, size_t n)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    return word;
+}
+
+// True when a byte of `word` is '$'.
+bool HasDollar(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    const uint64_t x = word ^ (kOnes * '$');
+    return ((x - kOnes) & ~x & (kOnes * 0x80)) != 0;
+}
+
+// The first and last characters of a text: for one of up to 16 characters, two loads that cover
+// it. The texts of a script's value elements are a few characters long.
+struct CTextEnds
+{
+    explicit CTextEnds(const std::string& text)
+    {
+        const char* p = text.data();
+        const size_t n = text.size();
+        if (n >= 8)
+        {
+            first = Load(p, 8);
+            last = Load(p + n - 8, 8);
+        }
+        else if (n >= 4)
+        {
+            first = Load(p, 4);
+            last = Load(p + n - 4, 4);
+        }
+        else if (n > 0)
+            first = static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+                    static_cast<uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                    static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    }
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    const size_t n = a.size();
+    if (n != b.size())
+        return false;
+    if (n > 16)
+        return std::memcmp(a.data(), b.data(), n) == 0;
+    const CTextEnds x(a);
+    const CTextEnds y(b);
+    return x.first == y.first && x.last == y.last;
+}
+
+uint64_t Mix(uint64_t hash, uint64_t word)
+{
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    return hash ^ hash >> 29;
+}
+
+// Mixes `text` into `hash` (a longer one than 16 characters by its ends only) and sets `dollar`
+// when it holds a '$'.
+uint64_t MixText(uint64_t hash, const std::string& text, bool& dollar)
+{
+    const CTextEnds ends(text);
+    const size_t n = text.size();
+    dollar |= n > 16 ? std::memchr(text.data(), '$', n) != nullptr : HasDollar(ends.first) || HasDollar(ends.last);
+    return Mix(Mix(hash, ends.first ^ static_cast<uint64_t>(n) << 56), ends.last);
+}
+}
+
+// The values already declared from value elements that need no copy: a script repeats the same
+// value element (name, type, range, default) in type after type, and an element read once more at
+// the same default address declares the same pooled record. Found by a key of everything the
+// declaration reads, then compared in full.
+class CValueDeclarations
+{
+public:
+    // The key of `value` declared at `defaultAddress`; false, with no key, when the element must be
+    // copied before it is read: it names a macro, or it is an array (more than one address).
+    static bool MakeKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
+    {
+        bool dollar = false;
+        int addresses = 0;
+        // The type and the attributes' names are mostly the same few: their lengths go into the
+        // key, their characters only into the comparison.
+        uint64_t hash = Mix(static_cast<uint32_t>(defaultAddress), value.GetTypeName().size());
+        for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
+        {
+            if (std::string_view(attribute.first) == "address" && ++addresses > 1)
+                return false;
+            hash = MixText(hash ^ attribute.first.size() << 48, attribute.second, dollar);
+        }
+        key = hash;
+        return !dollar;
+    }
+
+    const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
+        {
+            const CEntry& entry = m_slots[i];
+            if (!entry.element)
+                return nullptr;
+            if (entry.key == key)
+            {
+                const bool same = entry.defaultAddress == defaultAddress &&
+                                  (entry.element == &value || Same(*entry.element, value));
+                return same ? entry.definition : nullptr;
+            }
+        }
+    }
+
+    // `value` (which stays where it is while the model is built) declared `definition`. A second
+    // element of the same key is not kept: it is declared the long way.
+    void Add(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress,
+             const CVeyValueDefinition* definition)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        if (CEntry* slot = FindSlot(key))
+        {
+            *slot = CEntry{key, &value, defaultAddress, definition};
+            ++m_used;
+        }
+    }
+
+private:
+    static bool Same(const CVeyElementDefinition& a, const CVeyElementDefinition& b)
+    {
+        const CVeyElementDefinition::CAttributes& x = a.GetAttributes();
+        const CVeyElementDefinition::CAttributes& y = b.GetAttributes();
+        if (x.size() != y.size() || !SameText(a.GetTypeName(), b.GetTypeName()))
+            return false;
+        for (size_t i = 0; i < x.size(); ++i)
+            if (!SameText(x[i].first, y[i].first) || !SameText(x[i].second, y[i].second))
+                return false;
+        return true;
+    }
+
+    // In one flat table, probed in order: a few thousand entries stay in the processor's cache.
+    struct CEntry
+    {
+        uint64_t key = 0;
+        const CVeyElementDefinition* element = nullptr;   // null: a free slot
+        int32_t defaultAddress = 0;
+        const CVeyValueDefinition* definition = nullptr;
+    };
+
+    // The free slot for `key`, or null when the key is taken.
+    CEntry* FindSlot(uint64_t key)
+    {
+        for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
+        {
+            if (!m_slots[i].element)
+                return &m_slots[i];
+            if (m_slots[i].key == key)
+                return nullptr;
+        }
+    }
+
+    void Grow()
+    {
+        std::vector<CEntry> old(std::max<size_t>(64, 2 * m_slots.size()));
+        old.swap(m_slots);
+        for (const CEntry& entry : old)
+            if (entry.element)
+                *FindSlot(entry.key) = entry;
+    }
+
+    std::vector<CEntry> m_slots;
+    size_t m_used = 0;
+};
+
 // The chain of struct types being converted, innermost last, and the types to convert from.
 struct CVeyBufferManager::CConversion
 {
@@ -79,6 +258,7 @@ struct CVeyBufferManager::CConversion
     // The bytes of every leaf converted so far, as they will be once attached: counted as the
     // leaves are made, so that the model's limit is checked without another walk of the tree.
     uint64_t leafBytes = 0;
+    CValueDeclarations values;
 };
 
 namespace
@@ -150,10 +330,18 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
 {
     constexpr uint64_t tooMany = kMaxModelElements + 1;
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
+    // How many array members a value element stands for: one per address. Compared in line, as a
+    // script has values by the ten thousand.
+    const auto valueMembers = [](const CVeyElementDefinition& value) {
+        uint64_t count = 0;
+        for (const auto& attribute : value.GetAttributes())
+            count += attribute.first.size() == 7 && std::memcmp(attribute.first.data(), "address", 7) == 0;
+        return std::max<uint64_t>(count, 1);
+    };
     // How many array members an instance stands for: one per address, under the type's own key.
     const auto members = [](const CVeyElementDefinition* type, const CVeyElementDefinition& instance) {
         std::string_view key = "address";
-        if (const std::string* typeAddress = type ? type->FindLast("address") : nullptr)
+        if (const std::string* typeAddress = type->FindLast("address"))
             if (!typeAddress->empty() && (*typeAddress)[0] == '$')
                 key = std::string_view(*typeAddress).substr(1);
         uint64_t count = 0;
@@ -178,7 +366,7 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
         chain.push_back(&type);
         uint64_t count = 1;
         for (const CVeyElementDefinition& value : type.GetLeafChildren())
-            count += members(nullptr, value);
+            count += valueMembers(value);
         for (const CVeyElementDefinition& child : type.GetStructuralChildren())
         {
             if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
@@ -318,7 +506,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     conversion.chain.push_back(found);
     const bool converted = ConvertChildStructs(*s, type, instance, conversion);
     conversion.chain.pop_back();
-    if (!converted || !ConvertChildValues(*s, type, instance))
+    if (!converted || !ConvertChildValues(*s, type, instance, conversion))
         return false;
 
     const int32_t defaultSize = s->GetChildrenEnd();
@@ -410,26 +598,8 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
     return true;
 }
 
-namespace
-{
-// True when the value element must be copied before it is read: it names a macro, or it is an
-// array (more than one address).
-bool NeedsOwnCopy(const CVeyElementDefinition& value)
-{
-    int addresses = 0;
-    for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
-    {
-        if (attribute.second.find('$') != std::string::npos)
-            return true;
-        if (std::string_view(attribute.first) == "address" && ++addresses > 1)
-            return true;
-    }
-    return false;
-}
-}
-
 bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type,
-                                           const CVeyElementDefinition& element)
+                                           const CVeyElementDefinition& element, CConversion& conversion)
 {
     GT::CTraceTextOut& trace = GetTraceTextOut();
     // One value per element at least: the list is not grown again and again.
@@ -438,12 +608,25 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
         // Most value elements name no macro and have one address: they are read as the type holds
-        // them, without a copy.
+        // them, without a copy, and declare what the same element declared before at the same
+        // default address.
         const CVeyElementDefinition* value = &valueDefinition;
         CVeyElementDefinition resolved;
         std::vector<std::string> extraAddresses;
         std::string baseName;
-        if (NeedsOwnCopy(valueDefinition))
+        const CVeyLeafValues* values = s.GetValues();
+        const int32_t defaultAddress = !values || values->empty() ? 0 : values->back().GetAddressRange().end;
+        uint64_t key = 0;
+        const bool asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
+        if (asWritten && values)
+        {
+            if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
+            {
+                s.AddValue(declared);
+                continue;
+            }
+        }
+        if (!asWritten)
         {
             resolved = valueDefinition;
             if (!VeyResolveMacros(element.GetAttributes(), resolved.GetAttributes()))
@@ -461,13 +644,11 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
             }
             value = &resolved;
         }
-        const CVeyLeafValues* values = s.GetValues();
         if (!values)
         {
             trace.Printf("Root struct or node struct can not have child values. : %s\n", type.GetTypeName().c_str());
             return false;
         }
-        const int32_t defaultAddress = values->empty() ? 0 : values->back().GetAddressRange().end;
         CVeyValue* added = s.AddValue(nullptr);
         size_t unknown = 0;
         if (!added->LoadDefinition(value->GetTypeName(), value->GetAttributes(), defaultAddress, unknown))
@@ -483,6 +664,8 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         }
         // The pooled record stays where it is while values are added.
         const CVeyValueDefinition& first = *added->GetDefinition();
+        if (asWritten)
+            conversion.values.Add(key, valueDefinition, defaultAddress, &first);
         for (size_t i = 0; i < extraAddresses.size(); ++i)
         {
             CVeyValueDefinition member = first;

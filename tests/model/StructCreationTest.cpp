@@ -84,6 +84,61 @@ TEST_F(StructCreationTest, ArraysOfStructsAndValuesAreNamedByIndex)
     EXPECT_EQ(values[3].GetAddressRange(), CVeyAddressRange(5, 6)) << "after the last member";
 }
 
+// Value elements repeated in type after type are declared once and their record shared; anything
+// the declaration reads (its texts, long ones included, its macros, its default address) keeps
+// them apart.
+TEST_F(StructCreationTest, RepeatedValueElementsShareARecordOnlyWhenTheyDeclareTheSame)
+{
+    const CVeyElementDefinition plain = MakeElement("int2x7", {{"name", "v"}, {"range", "0,1023"}, {"default", "512"}});
+    const std::string longName = "a name well past sixteen characters, ";
+    const struct
+    {
+        const char* type;
+        std::vector<CVeyElementDefinition> values;
+    } leafTypes[] = {
+        {"a", {plain}},
+        {"b", {plain}},
+        {"afterOne", {MakeElement("int1x7", {{"name", "w"}}), plain}},
+        {"reordered", {MakeElement("int2x7", {{"name", "v"}, {"default", "512"}, {"range", "0,1023"}})}},
+        {"otherDefault", {MakeElement("int2x7", {{"name", "v"}, {"range", "0,1023"}, {"default", "513"}})}},
+        {"long1", {MakeElement("int1x7", {{"name", longName + "1 and the same end"}})}},
+        {"long2", {MakeElement("int1x7", {{"name", longName + "2 and the same end"}})}},
+        {"macro", {MakeElement("int1x7", {{"name", "m"}, {"default", "$d"}})}},
+    };
+    std::vector<CVeyElementDefinition> leaves;
+    for (const auto& leaf : leafTypes)
+    {
+        CVeyTypeDefinition type = MakeType(leaf.type, {{"name", "$name"}}, {}, {});
+        type.GetLeafChildren() = leaf.values;
+        AddStructType(type);
+        if (std::string(leaf.type) != "macro")
+            leaves.push_back(MakeElement(leaf.type, {{"name", leaf.type}}));
+    }
+    leaves.push_back(MakeElement("macro", {{"name", "macro5"}, {"d", "5"}}));
+    leaves.push_back(MakeElement("macro", {{"name", "macro7"}, {"d", "7"}}));
+    CVeyTypeDefinition root = MakeType("rootT", {{"name", "$name"}}, {}, {});
+    root.GetStructuralChildren() = leaves;
+    AddStructType(root);
+    AddRootStruct(MakeElement("rootT", {{"name", "r"}}));
+    CTraceCapture trace;
+    ASSERT_TRUE(manager.CreateStructs()) << trace.Text();
+
+    const auto definition = [&](const std::string& path) {
+        const CVeyValue* value = manager.FindValueOrNull(path);
+        EXPECT_NE(value, nullptr) << path;
+        return value ? value->GetDefinition() : nullptr;
+    };
+    EXPECT_EQ(definition("r.b.v"), definition("r.a.v"));
+    EXPECT_EQ(definition("r.reordered.v"), definition("r.a.v"));
+    EXPECT_EQ(definition("r.afterOne.v")->range, CVeyAddressRange(1, 3));
+    EXPECT_EQ(definition("r.otherDefault.v")->defaultNumber, 513);
+    EXPECT_EQ(definition("r.a.v")->defaultNumber, 512);
+    EXPECT_EQ(definition("r.long2." + longName + "2 and the same end")->name, longName + "2 and the same end");
+    EXPECT_EQ(definition("r.long1." + longName + "1 and the same end")->name, longName + "1 and the same end");
+    EXPECT_EQ(definition("r.macro5.m")->defaultNumber, 5);
+    EXPECT_EQ(definition("r.macro7.m")->defaultNumber, 7);
+}
+
 TEST_F(StructCreationTest, ScriptErrorsStopCreationWithTheirLines)
 {
     const auto leafType = [](const std::string& type, CAttrs value) {
