@@ -1,5 +1,6 @@
 #include "editor/CDocumentDialog.h"
 
+#include "editor/instrument/EditorMessages.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyStruct.h"
 #include "platform/Profile.h"
@@ -65,7 +66,7 @@ void CDocumentDialog::SetFilters(const std::string& filterString, const std::str
 int CDocumentDialog::AskToSave()
 {
     const bool english = GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kEnglishSet;
-    const std::string name = m_path.empty() ? std::string("Untitled") : m_path;
+    const std::string name = m_path.empty() ? EditorUntitledName() : m_path;
     return m_asker(english ? "Save changes to " + name + "?" : name + " への変更を保存しますか?");
 }
 

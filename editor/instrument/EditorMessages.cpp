@@ -89,3 +89,8 @@ void FillEditorMessages(GT::CIndexedStringTable& table)
         table.Set(GT::CIndexedStringTable::kJapaneseSet, message.id, message.japanese);
     }
 }
+
+std::string EditorUntitledName()
+{
+    return GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kJapaneseSet ? "無題" : "Untitled";
+}

@@ -221,5 +221,16 @@ TEST_F(EditorAppInstrumentTest, UnderAJapaneseLocaleTheMenusAndMessagesAreJapane
         ASSERT_TRUE(panel && panel->GetWindow()) << screen.panel;
         EXPECT_EQ(panel->GetWindow()->GetWindowText(), screen.title);
     }
+
+    // A document never saved is "無題", in the title bar and in the question before it is replaced.
+    EXPECT_EQ(frame->GetWindowText(), "Talvarix Editor - 無題");
+    CDocumentDialog documents;
+    std::string asked;
+    documents.SetAsker([&asked](const std::string& question) {
+        asked = question;
+        return IDNO;
+    });
+    documents.AskToSave();
+    EXPECT_EQ(asked, "無題 への変更を保存しますか?");
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
 }
