@@ -36,7 +36,8 @@ std::string FileNameOf(const std::string& path)
 std::string RunFileDialog(bool open, const std::string& extension, const std::string& filter, const char* section,
                           const std::string& folder, const std::string& fileName)
 {
-    UL::CFileDialogA dialog(open, extension, fileName, open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT, filter, std::string());
+    UL::CFileDialogA dialog(open, extension, fileName, open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT, filter,
+                            EditorFileDialogTitle(open));
     dialog.SetInitialDir(folder);
     dialog.SetProfileKey(section, kInitialFilterIndex, 0);
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();

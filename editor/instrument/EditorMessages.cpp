@@ -90,7 +90,16 @@ void FillEditorMessages(GT::CIndexedStringTable& table)
     }
 }
 
-std::string EditorUntitledName()
+namespace
 {
-    return GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kJapaneseSet ? "無題" : "Untitled";
+bool InJapanese() { return GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kJapaneseSet; }
+}
+
+std::string EditorUntitledName() { return InJapanese() ? "無題" : "Untitled"; }
+
+std::string EditorFileDialogTitle(bool open)
+{
+    if (InJapanese())
+        return open ? "開く" : "名前を付けて保存";
+    return open ? "Open" : "Save As";
 }

@@ -12,3 +12,6 @@ void FillEditorMessages(GT::CIndexedStringTable& table);
 
 // What a document never saved is called, in the language of the selected messages.
 std::string EditorUntitledName();
+// The title of the file dialogs of Open and Save As (documents and Standard MIDI Files), in the
+// language of the selected messages.
+std::string EditorFileDialogTitle(bool open);

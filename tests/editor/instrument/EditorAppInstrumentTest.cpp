@@ -232,5 +232,26 @@ TEST_F(EditorAppInstrumentTest, UnderAJapaneseLocaleTheMenusAndMessagesAreJapane
     });
     documents.AskToSave();
     EXPECT_EQ(asked, "無題 への変更を保存しますか?");
+    // The file dialogs of documents and Standard MIDI Files say what they do, before the folder.
+    const struct
+    {
+        std::function<void()> open;
+        const char* title;
+    } dialogs[] = {{[&documents] { documents.Choose(true); }, "開く - "},
+                   {[&documents] { documents.Choose(false); }, "名前を付けて保存 - "},
+                   {[] { CSmfDialog::GetInstance().Choose(true); }, "開く - "},
+                   {[] { CSmfDialog::GetInstance().Choose(false); }, "名前を付けて保存 - "}};
+    for (const auto& dialog : dialogs)
+    {
+        std::string caption;
+        CPostedActions actions;
+        actions.Post([&caption] {
+            caption = UiDriver::GetFileDialogCaption();
+            UiDriver::FinishFileDialog("", false);
+        });
+        actions.PostEndEverything();
+        dialog.open();
+        EXPECT_EQ(caption.rfind(dialog.title, 0), 0u) << caption;
+    }
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
 }
