@@ -6,6 +6,7 @@
 #include "editor/CEditorCommands.h"
 #include "editor/CEditorFrames.h"
 #include "editor/EditorResources.h"
+#include "editor/EditorTextWindows.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyValue.h"
@@ -221,6 +222,12 @@ TEST_F(EditorAppInstrumentTest, UnderAJapaneseLocaleTheMenusAndMessagesAreJapane
         ASSERT_TRUE(panel && panel->GetWindow()) << screen.panel;
         EXPECT_EQ(panel->GetWindow()->GetWindowText(), screen.title);
     }
+
+    // The diagnostics window is titled as View > Diagnostics names it.
+    ShowTraceTextOutWindow(true);
+    ASSERT_NE(UL::GetTraceWindow(), nullptr);
+    EXPECT_EQ(UL::GetTraceWindow()->GetWindowText(), "診断メッセージ");
+    ShowTraceTextOutWindow(false);
 
     // A document never saved is "無題", in the title bar and in the question before it is replaced.
     EXPECT_EQ(frame->GetWindowText(), "Talvarix Editor - 無題");
