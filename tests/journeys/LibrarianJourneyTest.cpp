@@ -24,6 +24,7 @@ constexpr int kFileNameX = 180;
 constexpr int kFileMemoX = 360;
 // The File menu: New, Open..., Close, Save, Save As..., Duplicate | Export SMF... All Data, Export
 // SMF... Selected Data, Import SMF... | Recent File | Exit.
+constexpr int kFileSave = 3;
 constexpr int kFileExit = 10;
 constexpr int kFileExitSeparators = 3;
 
@@ -207,7 +208,10 @@ TEST_F(LibrarianJourney, ReplaceStringChangesTextBehindJapaneseCharacters)
         << m_desktop->Title(main);
     m_desktop->Picture(main, "2-replaced");
 
-    m_desktop->Keys(main, "ctrl+s");
+    // File > Save with the mouse: keys would bring the window forward with a click on its title,
+    // where Exit's click comes next, and xdotool's synchronous move to the point the pointer is
+    // already on waits out its own time-out.
+    EXPECT_TRUE(m_desktop->ChooseMenu(main, kFileMenuX, kFileSave, 0, "q9el"));
     ASSERT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Librarian - memo.q9l"; }))
         << m_desktop->Title(main);
     const std::string saved = ReadFileBytes(file);
