@@ -1,5 +1,6 @@
 #include "editor/CDocumentDialog.h"
 
+#include "editor/instrument/EditorMessages.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyStruct.h"
 #include "platform/Profile.h"
@@ -35,7 +36,8 @@ std::string FileNameOf(const std::string& path)
 std::string RunFileDialog(bool open, const std::string& extension, const std::string& filter, const char* section,
                           const std::string& folder, const std::string& fileName)
 {
-    UL::CFileDialogA dialog(open, extension, fileName, open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT, filter, std::string());
+    UL::CFileDialogA dialog(open, extension, fileName, open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT, filter,
+                            EditorFileDialogTitle(open));
     dialog.SetInitialDir(folder);
     dialog.SetProfileKey(section, kInitialFilterIndex, 0);
     return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
@@ -65,7 +67,7 @@ void CDocumentDialog::SetFilters(const std::string& filterString, const std::str
 int CDocumentDialog::AskToSave()
 {
     const bool english = GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kEnglishSet;
-    const std::string name = m_path.empty() ? std::string("Untitled") : m_path;
+    const std::string name = m_path.empty() ? EditorUntitledName() : m_path;
     return m_asker(english ? "Save changes to " + name + "?" : name + " への変更を保存しますか?");
 }
 

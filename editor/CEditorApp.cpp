@@ -1,5 +1,6 @@
 #include "editor/CEditorApp.h"
 
+#include "editor/instrument/EditorMessages.h"
 #include "midi/framework/CVeyFunctorRegistry.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyErrorOut.h"
@@ -45,7 +46,7 @@ std::string CEditorApp::GetDocumentTitle() const
 {
     std::string title = GetApplicationName() + " - ";
     const std::string path = m_documents->GetCurrentPath();
-    title += path.empty() ? std::string("Untitled") : path;
+    title += path.empty() ? EditorUntitledName() : path;
     const CVeyRootStruct* root = CVeyDataFile::GetInstance().GetRootStruct();
     if (root && root->IsModified())
         title += " *";

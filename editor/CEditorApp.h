@@ -33,7 +33,7 @@ public:
     // Through the document record: save prompt, file dialog for an empty path, load.
     virtual bool OpenDocument(const std::string& path);
     virtual bool OpenMainPanel() = 0;
-    // Application name, " - ", the document's path or "Untitled", and " *" while modified.
+    // Application name, " - ", the document's path or "Untitled" ("無題"), and " *" while modified.
     virtual std::string GetDocumentTitle() const;
     // Sets the main window's text only when it differs.
     void RefreshTitle();

@@ -57,7 +57,10 @@ CMidiSetupDialogSettings EditorMidiSetup::Layout()
     settings.outputRows = {{kOutput, kDeviceId, 16, 31}, {kThruOutput, kDeviceId, 16, 31}};
     settings.localOnId = kLocalOn;
     if (LoadResourceString(IDS_LANGUAGE) != "English")
+    {
         settings.noDeviceCaption = "(なし)";
+        settings.unconnectedCaption = " (未接続)";
+    }
     return settings;
 }
 

@@ -1,5 +1,6 @@
 #include "editor/EditorTextWindows.h"
 
+#include "editor/EditorResources.h"
 #include "platform/Messages.h"
 #include "platform/Profile.h"
 #include "platform/WindowPlacement.h"
@@ -40,7 +41,9 @@ UL::CTextOutWindow* CreateTraceTextOutWindow()
     if (window)
         return window;
     const RECT placement = StoredTracePlacement();
-    window = UL::CreateTraceWindow(placement, "Diagnostics");
+    // Titled as View > Diagnostics names it, in the resources' language.
+    const bool english = LoadResourceString(IDS_LANGUAGE) == "English";
+    window = UL::CreateTraceWindow(placement, english ? "Diagnostics" : "診断メッセージ");
     if (!window)
         return nullptr;
     // The stored rectangle is the window's outer one, as it was left: the platform places it so,

@@ -89,3 +89,17 @@ void FillEditorMessages(GT::CIndexedStringTable& table)
         table.Set(GT::CIndexedStringTable::kJapaneseSet, message.id, message.japanese);
     }
 }
+
+namespace
+{
+bool InJapanese() { return GetMessageTable().GetSelectedSet() == GT::CIndexedStringTable::kJapaneseSet; }
+}
+
+std::string EditorUntitledName() { return InJapanese() ? "無題" : "Untitled"; }
+
+std::string EditorFileDialogTitle(bool open)
+{
+    if (InJapanese())
+        return open ? "開く" : "名前を付けて保存";
+    return open ? "Open" : "Save As";
+}

@@ -258,10 +258,12 @@ void CApp::CreateDocManager()
 {
     m_docManager = std::make_unique<CDocMan>();
     m_pDocManager = m_docManager.get();
+    // A new file is named in the program's language: "Untitled1", "無題1".
     auto files = std::make_unique<CLibrarianTemplate>(
         CDoc::kFileTemplateId,
-        "\nUntitled\nTalvarixLibrarian\nTalvarix Librarian Files (*.q9l)\n.q9l\nTalvarixLibrarian.Document\nTalvarix "
-        "Librarian Document",
+        std::string("\n") + (IsEnglish() ? "Untitled" : "無題") +
+            "\nTalvarixLibrarian\nTalvarix Librarian Files (*.q9l)\n.q9l\nTalvarixLibrarian.Document\nTalvarix "
+            "Librarian Document",
         [] { return std::make_unique<CFileDoc>(); }, [] { return std::make_unique<CFileFrame>(); },
         [] { return std::make_unique<CFileView>(); });
     auto image = std::make_unique<CLibrarianTemplate>(
@@ -494,7 +496,10 @@ void CApp::ShowMidiSetUp()
     settings.inputRows = {{4101, deviceId, 16, 31}, {4111, deviceId, 16, 31}};
     settings.outputRows = {{4104, deviceId, 16, 31}, {4112, deviceId, 16, 31}};
     if (!IsEnglish())
+    {
         settings.noDeviceCaption = "(なし)";
+        settings.unconnectedCaption = " (未接続)";
+    }
     CMidiSetupDialog dialog(settings, m_pMainWnd);
     dialog.DoModal();
 }

@@ -273,7 +273,9 @@ std::string CParameterListCtrl::GetDispText(int item, int subItem) const
     const int type = columns[static_cast<size_t>(subItem)].type;
     const int patch = GetPatchOfRow(item);
     if (patch < 0)
-        return type == kNumberType && item >= 0 && item < GetItemCount() ? kEndOfLine : std::string();
+        return type == kNumberType && item >= 0 && item < GetItemCount()
+                   ? CLibrarianData::InMessageLanguage(kEndOfLine, "末尾")
+                   : std::string();
     const CParameter& parameter = (*GetArray())[static_cast<size_t>(patch)];
     char number[32];
     switch (type)

@@ -63,10 +63,11 @@ public:
             dialog.width = 300;
             dialog.height = 110;
             dialog.items = {
-                {EDialogControl::Static, IDC_STATIC, "Search:", RECT{10, 12, 90, 30}},
-                {EDialogControl::Edit, SearchEditId, "", RECT{90, 10, 200, 30}, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL},
-                {EDialogControl::Static, IDC_STATIC, "Replace with:", RECT{10, 42, 90, 60}},
-                {EDialogControl::Edit, ReplacementEditId, "", RECT{90, 40, 200, 60}, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL},
+                // The labels are wide enough for "Replace with:" on one line in the proportional face.
+                {EDialogControl::Static, IDC_STATIC, "Search:", RECT{10, 12, 104, 30}},
+                {EDialogControl::Edit, SearchEditId, "", RECT{106, 10, 204, 30}, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL},
+                {EDialogControl::Static, IDC_STATIC, "Replace with:", RECT{10, 42, 104, 60}},
+                {EDialogControl::Edit, ReplacementEditId, "", RECT{106, 40, 204, 60}, WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL},
                 {EDialogControl::Button, IDOK, "Replace", RECT{210, 10, 290, 32}, WS_VISIBLE | BS_DEFPUSHBUTTON},
                 {EDialogControl::Button, IDCANCEL, "Close", RECT{210, 40, 290, 62}, WS_VISIBLE},
             };

@@ -59,9 +59,26 @@ bool CMidiSetupDialog::ReadDeviceId(const CMidiSetupDialogSettings::CPortRow& ro
                                                       row.highestDeviceId, deviceId);
 }
 
+namespace
+{
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string ReplaceSuffix(const std::string& text, const std::string& suffix, const std::string& replacement)
+{
+    return text.substr(0, text.size() - suffix.size()) + replacement;
+}
+}
+
 std::string CMidiSetupDialog::Shown(const std::string& name) const
 {
-    return name == kVeyMidiNoDevice ? m_settings.noDeviceCaption : name;
+    if (name == kVeyMidiNoDevice)
+        return m_settings.noDeviceCaption;
+    if (EndsWith(name, kVeyMidiUnconnected))
+        return ReplaceSuffix(name, kVeyMidiUnconnected, m_settings.unconnectedCaption);
+    return name;
 }
 
 std::vector<std::string> CMidiSetupDialog::Shown(std::vector<std::string> choices) const
@@ -75,7 +92,11 @@ std::string CMidiSetupDialog::ChosenDevice(UINT comboId) const
 {
     const CWnd* combo = GetDlgItem(comboId);
     const std::string text = combo ? combo->GetWindowText() : std::string();
-    return text == m_settings.noDeviceCaption ? std::string(kVeyMidiNoDevice) : text;
+    if (text == m_settings.noDeviceCaption)
+        return kVeyMidiNoDevice;
+    if (!m_settings.unconnectedCaption.empty() && EndsWith(text, m_settings.unconnectedCaption))
+        return ReplaceSuffix(text, m_settings.unconnectedCaption, kVeyMidiUnconnected);
+    return text;
 }
 
 BOOL CMidiSetupDialog::OnInitDialog()

@@ -30,6 +30,9 @@ public:
     // What the device lists show for no device, in the program's language; the settings keep
     // "(none)" whatever the dialog shows.
     std::string noDeviceCaption = "(none)";
+    // What follows a chosen device that is not there, in the program's language; the settings
+    // keep the name without it.
+    std::string unconnectedCaption = " (Unconnected)";
 };
 
 class CMidiSetupDialog : public CDialog
@@ -49,7 +52,8 @@ private:
     void FillDeviceIds(const CMidiSetupDialogSettings::CPortRow& row, uint8_t deviceId);
     void DisableRow(const CMidiSetupDialogSettings::CPortRow& row);
     bool ReadDeviceId(const CMidiSetupDialogSettings::CPortRow& row, uint8_t& deviceId) const;
-    // The device a row's list names, "(none)" for the no-device caption.
+    // The device a row's list names, "(none)" for the no-device caption, a missing device's name
+    // with the suffix the device lists know.
     std::string ChosenDevice(UINT comboId) const;
     std::vector<std::string> Shown(std::vector<std::string> choices) const;
     std::string Shown(const std::string& name) const;

@@ -142,8 +142,8 @@ TEST_F(MidiSetupDialog, OkAppliesTheChoicesAndSavesThem)
     EXPECT_EQ(CVeyMidiOutputs::GetInstance()[1].GetDeviceId(), 0x11);
 }
 
-// In Japanese the lists say "(なし)" for no device; the settings keep "(none)" either way, and a
-// port whose device is gone still shows as unconnected.
+// In Japanese the lists say "(なし)" for no device and "(未接続)" behind a device that is gone; the
+// settings keep "(none)" and the bare device name either way.
 TEST_F(MidiSetupDialog, NoDeviceShowsInTheProgramsLanguageAndIsStoredAsNone)
 {
     SetResourceString(IDS_LANGUAGE, "Japanese");
@@ -151,17 +151,20 @@ TEST_F(MidiSetupDialog, NoDeviceShowsInTheProgramsLanguageAndIsStoredAsNone)
     ResetResourceString(IDS_LANGUAGE);
     ASSERT_EQ(settings.noDeviceCaption, "(なし)");
     EXPECT_EQ(Layout().noDeviceCaption, "(none)");
+    EXPECT_EQ(Layout().unconnectedCaption, " (Unconnected)");
     const intptr_t result = Run(
         [&](CMidiSetupDialog& d) {
             EXPECT_EQ(Entries(d, kInput), (std::vector<std::string>{"Talvarix", "Thru Box", "(なし)"}));
             EXPECT_EQ(Entries(d, kThruOutput),
-                      (std::vector<std::string>{"Talvarix", "Thru Box", "(なし)", "Gone Box (Unconnected)"}));
+                      (std::vector<std::string>{"Talvarix", "Thru Box", "(なし)", "Gone Box (未接続)"}));
+            EXPECT_EQ(d.GetDlgItemText(kThruOutput), "Gone Box (未接続)");
             EXPECT_TRUE(UiDriver::ClickComboDropDown(*d.GetDlgItem(kOutput), 2));
             EXPECT_EQ(d.GetDlgItemText(kOutput), "(なし)");
         },
         IDOK, settings);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(Stored("MIDIOutDevice0"), "(none)");
+    EXPECT_EQ(Stored("MIDIOutDevice1"), "Gone Box") << "the missing device is kept under its own name";
     EXPECT_EQ(Stored("MIDIInDevice0"), "Talvarix");
     EXPECT_FALSE(m_setup.IsConnected());
     // The next dialog shows the stored choice in its language again.

@@ -19,8 +19,12 @@ constexpr int kProgressCancelY = 67;
 constexpr int kFileRowButtonX = 42;
 constexpr int kFileFirstRowButtonY = 124;
 constexpr int kRowHeight = 18;
+// The name and first memo cells of that window's first row.
+constexpr int kFileNameX = 180;
+constexpr int kFileMemoX = 360;
 // The File menu: New, Open..., Close, Save, Save As..., Duplicate | Export SMF... All Data, Export
 // SMF... Selected Data, Import SMF... | Recent File | Exit.
+constexpr int kFileSave = 3;
 constexpr int kFileExit = 10;
 constexpr int kFileExitSeparators = 3;
 
@@ -167,5 +171,51 @@ TEST_F(LibrarianJourney, APatchWithAByteNoMessageCanCarryIsNamedAndNotSent)
     m_desktop->Click(main, kFileRowButtonX, kFileFirstRowButtonY);
     EXPECT_TRUE(m_desktop->WaitUntil([&] { return InstrumentText("1F 00 00 00", 12) == "INIT PATCH  "; }, Bound()))
         << InstrumentText("1F 00 00 00", 12);
+    EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
+}
+
+// A memo in Japanese, changed for every selected row at once with Replace String (Ctrl+R in the
+// list): the text after the Japanese characters is found and replaced, the characters kept whole.
+TEST_F(LibrarianJourney, ReplaceStringChangesTextBehindJapaneseCharacters)
+{
+    std::string bytes, error;
+    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(std::string(Q9_TEST_DATA_DIR) + "/librarian/japanese-memo.q9l.hex"),
+                                 bytes, error))
+        << error;
+    const std::string file = Home("memo.q9l");
+    ASSERT_TRUE(WriteFileBytes(file, bytes));
+    std::unique_ptr<CChildProcess> program;
+    const std::string main = StartLibrarian(program, {file});
+    ASSERT_FALSE(main.empty());
+    ASSERT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Librarian - memo.q9l"; }))
+        << m_desktop->Title(main);
+    m_desktop->WaitUntilDrawn(main);
+
+    // A click selects the row; a right click on the memo makes its column the current one (and
+    // opens its editor, which Escape closes again).
+    m_desktop->Click(main, kFileNameX, kFileFirstRowButtonY);
+    m_desktop->ClickWith(main, 3, kFileMemoX, kFileFirstRowButtonY);
+    m_desktop->Keys(main, "Escape ctrl+r");
+    const std::string dialog = m_desktop->WaitForWindow("^Replace String$", Bound());
+    ASSERT_FALSE(dialog.empty());
+    m_desktop->Type(dialog, "Pad");
+    m_desktop->KeysHere("Tab");
+    m_desktop->TypeHere("X");
+    m_desktop->Picture(dialog, "1-replace-string");
+    m_desktop->KeysHere("Return");
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^Replace String$", Bound()));
+    ASSERT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Librarian - memo.q9l *"; }))
+        << m_desktop->Title(main);
+    m_desktop->Picture(main, "2-replaced");
+
+    // File > Save with the mouse: keys would bring the window forward with a click on its title,
+    // where Exit's click comes next, and xdotool's synchronous move to the point the pointer is
+    // already on waits out its own time-out.
+    EXPECT_TRUE(m_desktop->ChooseMenu(main, kFileMenuX, kFileSave, 0, "q9el"));
+    ASSERT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Librarian - memo.q9l"; }))
+        << m_desktop->Title(main);
+    const std::string saved = ReadFileBytes(file);
+    EXPECT_NE(saved.find("\xE3\x83\x94\xE3\x82\xA2\xE3\x83\x8E" "X"), std::string::npos) << "the memo reads \"ピアノX\"";
+    EXPECT_EQ(saved.find("Pad"), std::string::npos);
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 }

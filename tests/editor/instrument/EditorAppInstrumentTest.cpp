@@ -6,6 +6,7 @@
 #include "editor/CEditorCommands.h"
 #include "editor/CEditorFrames.h"
 #include "editor/EditorResources.h"
+#include "editor/EditorTextWindows.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyValue.h"
@@ -220,6 +221,44 @@ TEST_F(EditorAppInstrumentTest, UnderAJapaneseLocaleTheMenusAndMessagesAreJapane
         auto* panel = dynamic_cast<CWindowRootPanel*>(CVeyViewManager::GetInstance().FindRootPanel(screen.panel));
         ASSERT_TRUE(panel && panel->GetWindow()) << screen.panel;
         EXPECT_EQ(panel->GetWindow()->GetWindowText(), screen.title);
+    }
+
+    // The diagnostics window is titled as View > Diagnostics names it.
+    ShowTraceTextOutWindow(true);
+    ASSERT_NE(UL::GetTraceWindow(), nullptr);
+    EXPECT_EQ(UL::GetTraceWindow()->GetWindowText(), "診断メッセージ");
+    ShowTraceTextOutWindow(false);
+
+    // A document never saved is "無題", in the title bar and in the question before it is replaced.
+    EXPECT_EQ(frame->GetWindowText(), "Talvarix Editor - 無題");
+    CDocumentDialog documents;
+    std::string asked;
+    documents.SetAsker([&asked](const std::string& question) {
+        asked = question;
+        return IDNO;
+    });
+    documents.AskToSave();
+    EXPECT_EQ(asked, "無題 への変更を保存しますか?");
+    // The file dialogs of documents and Standard MIDI Files say what they do, before the folder.
+    const struct
+    {
+        std::function<void()> open;
+        const char* title;
+    } dialogs[] = {{[&documents] { documents.Choose(true); }, "開く - "},
+                   {[&documents] { documents.Choose(false); }, "名前を付けて保存 - "},
+                   {[] { CSmfDialog::GetInstance().Choose(true); }, "開く - "},
+                   {[] { CSmfDialog::GetInstance().Choose(false); }, "名前を付けて保存 - "}};
+    for (const auto& dialog : dialogs)
+    {
+        std::string caption;
+        CPostedActions actions;
+        actions.Post([&caption] {
+            caption = UiDriver::GetFileDialogCaption();
+            UiDriver::FinishFileDialog("", false);
+        });
+        actions.PostEndEverything();
+        dialog.open();
+        EXPECT_EQ(caption.rfind(dialog.title, 0), 0u) << caption;
     }
     GetMessageTable().SelectSet(GT::CIndexedStringTable::kEnglishSet);
 }

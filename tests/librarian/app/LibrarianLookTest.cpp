@@ -4,6 +4,8 @@
 #include "librarian/app/LibrarianDialogs.h"
 #include "librarian/app/LibrarianFrames.h"
 #include "librarian/app/TransferProgress.h"
+#include "midi/framework/CVeyMidiPortLists.h"
+#include "midi/framework/CVeyMidiSetup.h"
 #include "platform/UiDriver.h"
 #include "platform/Controls.h"
 #include "platform/Dialog.h"
@@ -207,8 +209,8 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleTheMenusMessagesAndListsAreJapanes
 }
 
 // Under a Japanese locale no text the librarian puts on its windows stays English: the bars'
-// entries, the image's title, the list headers, the question before a modified file closes and
-// the device lists' "no device".
+// entries, the image's title, a new file's name and its list's last row, the list headers, the
+// question before a modified file closes and the device lists' "no device" and missing device.
 TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
 {
     const CScopedLocale japanese("ja_JP.UTF-8");
@@ -222,6 +224,8 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
     ASSERT_EQ(1u, FileDocs().size());
     CFileDoc& file = *FileDocs()[0];
     const std::string fileTitle = file.GetTitle();
+    CListCtrl& fileList = ViewOf(file).GetList();
+    const std::string lastRow = fileList.GetItemText(fileList.GetItemCount() - 1, 0);
     CListCtrl& list = ImageView().GetList();
     std::string headers;
     for (int i = 0; i < list.GetColumnCount(); ++i)
@@ -237,8 +241,10 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
     Idle();
 
     std::vector<std::string> noDevice;
+    std::vector<std::string> missingDevice;
+    CVeyMidiSetup::GetInstance().AttachOutput(CVeyMidiOutputs::GetInstance()[1], "Gone Box");
     GpTest::CPostedActions actions;
-    actions.Post([&noDevice] {
+    actions.Post([&noDevice, &missingDevice] {
         for (CWnd* window : CWnd::GetTopLevelWindows())
             if (auto* dialog = dynamic_cast<CDialog*>(window);
                 dialog && dialog->GetTemplateId() == LibrarianIds::kMidiSetupDialog)
@@ -246,8 +252,13 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
                 for (UINT id : {4101u, 4111u, 4104u, 4112u})
                     if (auto* combo = dynamic_cast<CComboBox*>(dialog->GetDlgItem(id)))
                         for (int i = 0; i < combo->GetCount(); ++i)
-                            if (combo->GetLBText(i).find("(") == 0)
-                                noDevice.push_back(combo->GetLBText(i));
+                        {
+                            const std::string entry = combo->GetLBText(i);
+                            if (entry.find("(") == 0)
+                                noDevice.push_back(entry);
+                            else if (entry.find("Gone Box") == 0)
+                                missingDevice.push_back(entry);
+                        }
                 dialog->EndDialog(IDCANCEL);
             }
     });
@@ -266,10 +277,14 @@ TEST_F(LibrarianLookTest, UnderAJapaneseLocaleNoWindowTextStaysEnglish)
                                                            "*ステータス バー(&S)"})},
         {"image document", ImageDoc().GetTitle(), "メイン"},
         {"image window", ImageDoc().GetFrame()->GetWindowText(), "メイン"},
+        {"new file", fileTitle, "無題1"},
+        {"file list's last row", lastRow, "末尾"},
         {"list headers", headers, "番号|パッチ名|メモ1|メモ2|メモ3|メモ4"},
         {"closing a modified file", m_boxes.empty() ? "" : m_boxes.back(), fileTitle + " への変更を保存しますか?"},
         {"no device", ::testing::PrintToString(noDevice),
          ::testing::PrintToString(std::vector<std::string>(4, "(なし)"))},
+        {"missing device", ::testing::PrintToString(missingDevice),
+         ::testing::PrintToString(std::vector<std::string>{"Gone Box (未接続)"})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, c.shown) << c.what;

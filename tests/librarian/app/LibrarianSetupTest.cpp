@@ -97,8 +97,8 @@ TEST_F(LibrarianMidiSetupTest, PerPortIdsOfEarlierSettingsBecomeTheInstrumentsOn
     EXPECT_EQ((std::vector<int>{0x11, 0x11, 0x11, 0x11}), StoredIds());
 }
 
-// A chosen port that is gone shows whole, " (Unconnected)" and all, beside the list's arrow: the
-// lists take a JACK bridge's long port name in either language.
+// A chosen port that is gone shows whole, " (Unconnected)" (" (未接続)") and all, beside the list's
+// arrow: the lists take a JACK bridge's long port name in either language.
 class LibrarianMidiSetupLookTest : public LibrarianMidiSetupTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -106,6 +106,7 @@ class LibrarianMidiSetupLookTest : public LibrarianMidiSetupTest, public ::testi
 TEST_P(LibrarianMidiSetupLookTest, AMissingPortsNameShowsWhole)
 {
     const std::string port = "JACK: a2j:Talvarix USB MIDI [20] (playback): Talvarix USB MIDI In";
+    const std::string suffix = std::string(GetParam()) == "English" ? " (Unconnected)" : " (未接続)";
     WriteProfileString("MIDIConnection", "MIDIOutDevice1", port);
     m_app->SetLanguage(GetParam());
     ASSERT_TRUE(Start());
@@ -123,7 +124,7 @@ TEST_P(LibrarianMidiSetupLookTest, AMissingPortsNameShowsWhole)
             combo->GetClientRect(&client);
             CClientDC dc(combo);
             dc.SelectObject(GetDefaultGuiFont());
-            EXPECT_LE(dc.GetTextExtent(port + " (Unconnected)").cx + 24, client.Width()) << list;
+            EXPECT_LE(dc.GetTextExtent(port + suffix).cx + 24, client.Width()) << list;
         }
         std::filesystem::create_directories("screenshots");
         EXPECT_TRUE(UiDriver::SaveWindowPicture(*dialog, std::string("screenshots/librarian-midi-set-up-") + GetParam() + ".png"));
@@ -131,7 +132,7 @@ TEST_P(LibrarianMidiSetupLookTest, AMissingPortsNameShowsWhole)
     });
     actions.PostEndEverything();
     m_app->OnAppCommand(kSetUpMidi);
-    EXPECT_EQ(port + " (Unconnected)", shown);
+    EXPECT_EQ(port + suffix, shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LibrarianMidiSetupLookTest, ::testing::Values("English", "Japanese"));
