@@ -743,6 +743,12 @@ QImage* CDC::Impl::Target() const
 {
     if (state.bitmap && !state.bitmap->GetImpl()->image.isNull())
         return &state.bitmap->GetImpl()->image;
+    if (windowBuffer && windowBuffer->isNull() && unbufferedWindow)
+    {
+        CWnd::Impl& window = *unbufferedWindow->GetImpl();
+        if (window.widget)
+            PlatformDetail::CatchUpBackBuffer(window, *window.widget, true);
+    }
     if (windowBuffer && !windowBuffer->isNull())
         return windowBuffer;
     return nullptr;
@@ -750,6 +756,9 @@ QImage* CDC::Impl::Target() const
 
 qreal CDC::Impl::Ratio() const
 {
+    // The ratio the window's back buffer will have, without making it.
+    if (!state.bitmap && windowBuffer && windowBuffer->isNull() && unbufferedWindow && unbufferedWindow->GetImpl()->widget)
+        return unbufferedWindow->GetImpl()->widget->devicePixelRatio();
     const QImage* target = Target();
     return target ? target->devicePixelRatio() : compatibleRatio;
 }
@@ -1413,6 +1422,9 @@ CPaintDC::CPaintDC(CWnd* window) : m_rcPaint{0, 0, 0, 0}
     if (!w || !w->painting)
         return;
     d->windowBuffer = w->paintSurface.isNull() ? &w->backBuffer : &w->paintSurface;
+    // The back buffer of a window nothing has drawn on yet is made, black, when this draws.
+    if (w->paintSurface.isNull())
+        d->unbufferedWindow = window;
     d->hasSystemClip = true;
     d->systemClip = w->paintRegion;
     d->ClipChanged();
@@ -1435,7 +1447,11 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->widget)
         return;
-    PlatformDetail::CatchUpBackBuffer(*w, *w->widget, false);
+    // A window nothing has drawn on yet gets its back buffer, black, when this first draws.
+    if (w->backBuffer.isNull() && !w->backBufferBehind)
+        d->unbufferedWindow = window;
+    else
+        PlatformDetail::CatchUpBackBuffer(*w, *w->widget, false);
     d->windowBuffer = &w->backBuffer;
 }
 

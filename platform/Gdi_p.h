@@ -34,6 +34,9 @@ struct CDC::Impl
     };
 
     QImage* windowBuffer = nullptr;   // a window's back buffer (paint and client DCs)
+    // The window of a client or paint context whose back buffer is not made yet: it is made when
+    // the context first draws or reads pixels, so a context that only measures text makes none.
+    CWnd* unbufferedWindow = nullptr;
     qreal compatibleRatio = 1.0;      // the ratio of the context a memory context was made for
     bool hasSystemClip = false;
     QRegion systemClip;               // the region being painted

@@ -391,6 +391,8 @@ void CListCtrl::DrawItem(DRAWITEMSTRUCT* drawItem)
     }
 }
 
+bool CListCtrl::PaintCoversUpdateRegion() const { return true; }
+
 void CListCtrl::OnPaint()
 {
     CPaintDC dc(this);

@@ -147,6 +147,8 @@ protected:
     virtual bool WantsKey(UINT virtualKey, UINT character) const;
 
     void OnPaint() override;
+    // The list fills its whole client area before it draws its rows.
+    bool PaintCoversUpdateRegion() const override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnKeyDown(UINT virtualKey, UINT repeatCount, UINT flags) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;

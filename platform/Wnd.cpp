@@ -311,9 +311,13 @@ void CWndWidget::paintEvent(QPaintEvent* e)
         // Painting from OnPaint may start a painter on this widget again (a grab, a nested repaint).
         painter.end();
     }
+    // A window nothing has drawn on yet shows black: its back buffer is made by the first
+    // CPaintDC or CClientDC that draws on it, and a paint that draws nothing (a frame whose client
+    // area its bars and children fill) fills black without one.
+    const bool blank = d->backBuffer.isNull() && !d->backBufferBehind;
     if (direct)
         d->backBufferBehind = true;
-    else
+    else if (!blank)
         PlatformDetail::CatchUpBackBuffer(*d, *this, true);
     const QRegion clientRegion = e->region().translated(-client.topLeft());
     d->invalid -= clientRegion;
@@ -335,6 +339,11 @@ void CWndWidget::paintEvent(QPaintEvent* e)
             painter.fillRect(around, Qt::black);
     if (direct)
         return;
+    if (d->backBuffer.isNull())
+    {
+        painter.fillRect(client, Qt::black);
+        return;
+    }
     // The buffer has the widget's ratio, so this copies device pixels one to one. The back
     // buffer's pixels replace what the widget showed, as a blit to a window replaces them: seen
     // as opaque pixels, they are copied row by row instead of blended over the old.

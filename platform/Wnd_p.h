@@ -28,7 +28,8 @@ struct CWnd::Impl
     bool destroyed = false;
     // The back buffer a CPaintDC draws into during OnPaint; it keeps its content between paints.
     // It covers the client area in device pixels, at the window's device pixel ratio, so the copy
-    // to the screen is one to one.
+    // to the screen is one to one. It is made when something first draws on the window: until
+    // then (null, and not behind) the window shows black, and its paints fill black.
     QImage backBuffer;
     // While a window whose paint covers its update region paints straight into the widget's
     // surface: the client area's pixels on that surface (a view of its memory, valid during the

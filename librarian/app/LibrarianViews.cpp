@@ -134,6 +134,8 @@ CButton* CParamView::GetRowButton(size_t index) const
     return index < m_rowButtons.size() ? m_rowButtons[index].get() : nullptr;
 }
 
+bool CParamView::PaintCoversUpdateRegion() const { return true; }
+
 void CParamView::OnPaint()
 {
     CPaintDC dc(this);

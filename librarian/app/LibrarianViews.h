@@ -52,8 +52,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The form's face behind the buttons and the list.
+    // The form's face behind the buttons and the list, over the whole client area.
     void OnPaint() override;
+    bool PaintCoversUpdateRegion() const override;
     virtual bool IsImageView() const = 0;
     // A selection that the edit commands may work on: in file lists its topmost row is a patch.
     bool HasEditableSelection() const;

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     // status bar need, its frames and the image list) is filled at once: it touches all of it
     // anyway, and a page at a time costs far more.
     ApplyLibrarianAllocatorSettings();
-    PrefillHeap((4 << 20) + (512 << 10));
+    PrefillHeap((3 << 20) + (512 << 10));
     // Its frame measures its menus and status bar before it shows.
     LoadFontConfiguration();
     // The command line is one path; a path with blanks arrives as several arguments.

@@ -347,6 +347,43 @@ TEST(WindowPaint, TransparentBufferPixelsShowBlackNotWhatTheWindowShowedBefore)
     PumpAll();
 }
 
+// A window nothing has drawn on shows black and keeps no back buffer: not for a paint that draws
+// nothing, nor for a client context that only measures text. What is drawn on it later shows
+// over black, as it did when every window had its buffer from the start.
+TEST(WindowPaint, AWindowNothingDrewOnShowsBlackWithoutABackBufferUntilSomethingDraws)
+{
+    CWnd window;
+    ASSERT_TRUE(window.CreateEx(0, "blank", WS_VISIBLE, RECT{0, 0, 50, 50}, nullptr));
+    PumpAll();
+    window.Invalidate();
+    window.UpdateWindow();
+    EXPECT_EQ(Shown(window).pixel(25, 25), 0xFF000000u);
+    EXPECT_TRUE(window.GetImpl()->backBuffer.isNull());
+    {
+        CClientDC dc(&window);
+        EXPECT_GT(dc.GetTextExtent("Abc", 3).cx, 0);
+    }
+    PumpAll();
+    EXPECT_TRUE(window.GetImpl()->backBuffer.isNull()) << "measuring text made a back buffer";
+
+    {
+        CClientDC dc(&window);
+        dc.FillSolidRect(RECT{10, 10, 20, 20}, RGB(0, 255, 0));
+    }
+    PumpAll();
+    EXPECT_EQ(window.GetImpl()->backBuffer.size(), QSize(50, 50));
+    const QImage shown = Shown(window);
+    EXPECT_EQ(shown.pixel(15, 15), 0xFF00FF00u);
+    EXPECT_EQ(shown.pixel(5, 5), 0xFF000000u);
+    EXPECT_EQ(shown.pixel(25, 25), 0xFF000000u);
+    // Painted again, it shows what was drawn on it, not black.
+    window.Invalidate();
+    window.UpdateWindow();
+    EXPECT_EQ(Shown(window).pixel(15, 15), 0xFF00FF00u);
+    window.DestroyWindow();
+    PumpAll();
+}
+
 TEST_F(TwoWindows, MenuBarStandsAboveAClientAreaThatKeepsItsSizeAndCoordinates)
 {
     std::vector<UINT> ran;
