@@ -222,11 +222,9 @@ void CDesktop::Activate(const std::string& window) const
     // A click on the title bar, as a person brings a window forward; the window manager keeps it.
     // A program slowed down (under valgrind, on a loaded machine) may take its time to take the
     // focus: the title is clicked again, as a person would, until the bound. Typing before the
-    // window is active would send the keys elsewhere. A window active already is left so.
+    // window is active would send the keys elsewhere.
     const auto isActive = [&] { return Run({"xdotool", "getactivewindow"}).find(window) != std::string::npos; };
     constexpr int kClickAgainMs = 5000;
-    if (isActive())
-        return;
     for (int waited = 0; waited < kBoundMs; waited += kClickAgainMs)
     {
         const CWindowFrame frame = Frame(window);
