@@ -112,13 +112,7 @@ std::string CJackDummyServer::Start()
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    // Synchronous: each cycle waits until every client has run. The clients are ordinary threads;
-    // on a busy machine one wakes late, and an asynchronous server then skips its cycles, and the
-    // MIDI events of the skipped cycles are lost: a data request or its answer vanishes, and the
-    // program waits out its time-out and asks again (or gives up on the second loss). A dummy
-    // driver has no sound card to keep pace with, so waiting costs nothing but time.
-    std::vector<std::string> arguments = {m_jackd, "--no-realtime", "--sync", "-n", m_name, "-d", "dummy",
-                                          "-r", "48000", "-p", "256"};
+    std::vector<std::string> arguments = {m_jackd, "--no-realtime", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
