@@ -229,41 +229,18 @@ void CDesktop::Activate(const std::string& window) const
     {
         const CWindowFrame frame = Frame(window);
         if (frame.top > 0)
-            ClickAt(frame.x + frame.width / 2, frame.y - frame.top / 2, {"1"});
+            Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + frame.width / 2),
+                 std::to_string(frame.y - frame.top / 2), "click", "1"});
         if (WaitUntil(isActive, kClickAgainMs))
             return;
     }
 }
 
-bool CDesktop::MovePointer(int x, int y) const
-{
-    // xdotool's own wait ("mousemove --sync") waits for the pointer to leave where it was: asked
-    // for the point it already is at, it waits out its fifteen seconds.
-    const std::string at = Run({"xdotool", "getmouselocation", "--shell"});
-    if (at.rfind("X=" + std::to_string(x) + "\n", 0) == 0 && at.find("\nY=" + std::to_string(y) + "\n") != std::string::npos)
-        return false;
-    Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    return true;
-}
-
-void CDesktop::ClickAt(int x, int y, const std::vector<std::string>& click) const
-{
-    // A second click where the last one was, sooner than the double-click time of the window
-    // manager (500 ms) and of the toolkit (400 ms), would be one double click, which fills the
-    // screen with a window whose title bar is clicked twice.
-    constexpr auto kDoubleClick = std::chrono::milliseconds(600);
-    if (!MovePointer(x, y))
-        std::this_thread::sleep_until(m_lastClick + kDoubleClick);
-    std::vector<std::string> command = {"xdotool", "click"};
-    command.insert(command.end(), click.begin(), click.end());
-    Run(command);
-    m_lastClick = Clock::now();
-}
-
 void CDesktop::Click(const std::string& window, int x, int y, int count) const
 {
     const CWindowFrame frame = Frame(window);
-    ClickAt(frame.x + x, frame.y + y, {"--repeat", std::to_string(count), "1"});
+    Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + x), std::to_string(frame.y + y), "click", "--repeat",
+         std::to_string(count), "1"});
 }
 
 std::vector<std::string> CDesktop::ProgramWindows(const std::string& program) const
@@ -368,7 +345,7 @@ bool CDesktop::Picture(const std::string& window, const std::string& name) const
 void CDesktop::Wheel(const std::string& window, int x, int y, int notches) const
 {
     const CWindowFrame frame = Frame(window);
-    MovePointer(frame.x + x, frame.y + y);
+    Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + x), std::to_string(frame.y + y)});
     if (notches != 0)
         Run({"xdotool", "click", "--repeat", std::to_string(notches > 0 ? notches : -notches), notches > 0 ? "4" : "5"});
 }
@@ -395,7 +372,8 @@ std::string CDesktop::WaitForBox(const std::string& title, int boundMs) const
 void CDesktop::ClickWith(const std::string& window, int button, int x, int y) const
 {
     const CWindowFrame frame = Frame(window);
-    ClickAt(frame.x + x, frame.y + y, {std::to_string(button)});
+    Run({"xdotool", "mousemove", "--sync", std::to_string(frame.x + x), std::to_string(frame.y + y), "click",
+         std::to_string(button)});
 }
 
 unsigned CPicture::Colour(int x, int y) const

@@ -3,7 +3,6 @@
 // driven the way a person drives it, by synthetic pointer and key events (xdotool), and watched
 // from outside: window titles and frames, pictures of the windows. Every wait is bounded and ends
 // as soon as what it waits for is there.
-#include <chrono>
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -111,16 +110,8 @@ public:
     std::string WaitForBox(const std::string& title, int boundMs = kBoundMs) const;
 
 private:
-    // Moves the pointer to a point of the screen, back once it is there; false when it was there
-    // already.
-    bool MovePointer(int x, int y) const;
-    // Moves the pointer to the point and clicks there ("xdotool click" and `click`), never so soon
-    // after the last click on the same point that the two would make a double click.
-    void ClickAt(int x, int y, const std::vector<std::string>& click) const;
-
     std::string m_pictures;
     std::string m_display;
     pid_t m_server = -1;
     pid_t m_manager = -1;
-    mutable std::chrono::steady_clock::time_point m_lastClick;
 };
