@@ -72,7 +72,26 @@ build_and_run_fuzzers() {
 run_tests() {
     local dir=$1 name=$2
     echo "=== Tests: $name ($(elapsed)) ==="
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "${@:3}")
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600 "${@:3}") || {
+        remember_failures "$dir" "$name"
+        return 1
+    }
+}
+
+# A CI log may keep only its first and last lines, so the failures are told again at the end:
+# each failed test's name and the last lines of its output.
+failures=""
+remember_failures() {
+    local dir=$1 name=$2 log="$1/Testing/Temporary/LastTest.log" test
+    local failed="$dir/Testing/Temporary/LastTestsFailed.log"
+    [ -f "$failed" ] || return 0
+    failures+=$'\n'"--- Failed in $name:"$'\n'"$(cat "$failed")"$'\n'
+    while IFS=: read -r _ test; do
+        failures+=$'\n'"--- Last lines of $test:"$'\n'
+        failures+="$(awk -v t="\"$test\" start time:" -v e="\"$test\" end time:" \
+            'index($0, t) == 1 { on = 1; next } index($0, e) == 1 { on = 0 } on' "$log" | tail -n 40)"
+        failures+=$'\n'
+    done < <(head -n 5 "$failed")
 }
 
 # How long the command has run, for reading a slow machine's log.
@@ -110,6 +129,7 @@ test)
     build_and_run_fuzzers 5 || status=1
     echo "=== Done ($(elapsed)) ==="
     if [ $status -ne 0 ]; then
+        printf '%s\n' "$failures"
         echo "Some tests failed."
     fi
     exit $status
