@@ -6,6 +6,7 @@
 #include "tests/support/SimulatedTalvarix.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -253,7 +254,9 @@ int main(int argc, char** argv)
                 g_stop = 1;
         }
     }
-    instrument.SetTransport(nullptr);
-    ports.reset();
-    return 0;
+    // RtMidi's JACK ports unregister themselves while JACK's process thread may still be reading
+    // them, which now and then crashed this program on its way out on a loaded machine. The server
+    // drops a client whose connection closes, so the program leaves without closing its ports.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
