@@ -97,6 +97,8 @@ public:
     // A picture of the window with its frame, saved as NAME.png in the pictures folder.
     bool Picture(const std::string& window, const std::string& name) const;
     // What the window's client area shows now, for a test to compare parts of; empty on failure.
+    // Pictures are taken of the window itself: on the virtual server a picture of the root window
+    // shows a window that lies over another window black, although the screen shows it painted.
     CPicture Capture(const std::string& window) const;
 
     // Turns the mouse wheel at a point of the window's client area: notches away from the user

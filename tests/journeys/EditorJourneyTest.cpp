@@ -18,6 +18,7 @@ const char* const kEditor = "Talvarix Editor";
 // The bundled main panel's height, and its header's buttons in client pixels below the menu bar.
 constexpr int kMainPanelHeight = 660;
 constexpr int kHeaderY = 27;
+constexpr int kSelectX = 292;
 constexpr int kWriteX = 360;
 constexpr int kSystemX = 428;
 // The SYSTEM panel's WRITE and CLOSE.
@@ -82,6 +83,19 @@ protected:
         return program.Wait(Bound());
     }
 
+    // The box shows what the program painted: not one plain area, and not black.
+    void ExpectPainted(const std::string& box)
+    {
+        EXPECT_TRUE(m_desktop->WaitUntilDrawn(box, Bound())) << "the box stayed one plain area";
+        const CPicture shown = m_desktop->Capture(box);
+        ASSERT_FALSE(shown.Empty());
+        size_t black = 0;
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x)
+                black += shown.Colour(x, y) == 0 ? 1 : 0;
+        EXPECT_LT(black * 10, static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height)) << "the box is black";
+    }
+
     void SetUpPorts()
     {
         ASSERT_TRUE(WriteFileBytes(Settings(kEditor), std::string("[MIDIConnection]\nMIDIInDevice0=") + kFromInstrument +
@@ -106,6 +120,18 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
     EXPECT_GT(frame.top, 0) << "the window manager framed the window";
     EXPECT_GE(frame.FrameTop(), 0) << "the title bar is on the screen";
     m_desktop->Picture(main, "2-main");
+
+    // SELECT asks the instrument for its patch names, which cannot go out: the box comes from
+    // inside the panel's mouse handler and shows its text like any other.
+    const int menuBar = m_desktop->SettledFrame(main).height - kMainPanelHeight;
+    m_desktop->Click(main, kSelectX, kHeaderY + menuBar);
+    EXPECT_NE(Milestone(*program, "message").find("MIDI devices aren't set up correctly"), std::string::npos);
+    const std::string selectBox = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
+    ASSERT_FALSE(selectBox.empty());
+    ExpectPainted(selectBox);
+    m_desktop->Picture(selectBox, "3-select-without-midi");
+    m_desktop->Keys(selectBox, "Return");
+    EXPECT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Editor$", Bound()));
 
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
     // The next start opens the window where it was.
@@ -211,6 +237,7 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
     ASSERT_FALSE(ask.empty());
     EXPECT_NE(Milestone(*program, "message"), "<none>");
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
+    ExpectPainted(ask);
     m_desktop->Picture(ask, "3-system-write-asks");
     m_desktop->Keys(ask, "Escape");
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Editor$", Bound()));

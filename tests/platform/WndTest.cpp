@@ -4,6 +4,7 @@
 #include "platform/UiDriver.h"
 #include "platform/Wnd.h"
 #include "platform/Wnd_p.h"
+#include "tests/support/PostedActions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,13 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -469,6 +473,96 @@ TEST(Shell, MessageBoxesGoThroughTheHook)
     EXPECT_EQ(MessageBox(nullptr, "Save?", "Q9", MB_YESNO | MB_ICONQUESTION), IDNO);
     SetMessageBoxHook(previous);
     EXPECT_EQ(shown, (std::vector<std::string>{"Q9:Save?:36"}));
+}
+
+namespace
+{
+// Raises a real message box from inside its mouse-release or key handler, as a panel's button
+// does, and keeps the answer.
+class CAskingWindow : public CWnd
+{
+public:
+    int answer = 0;
+
+protected:
+    void OnLButtonUp(UINT, CPoint) override { Ask(); }
+    void OnKeyDown(UINT, UINT, UINT) override { Ask(); }
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        dc.FillSolidRect(RECT{0, 0, 200, 100}, RGB(40, 50, 60));
+    }
+
+private:
+    void Ask() { answer = MessageBox(this, "The names could not be read.", "Q9", MB_OKCANCEL | MB_ICONSTOP); }
+};
+
+// How many colours the picture shows: one for a window nothing was painted on.
+size_t ColoursOf(const QImage& picture)
+{
+    std::set<QRgb> seen;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            seen.insert(picture.pixel(x, y));
+    return seen.size();
+}
+}
+
+// A box asked from inside a window's input handler runs its own loop while the handler waits:
+// the window system gets its painted picture (what the screen holds, not a fresh rendering), and
+// the user's answer comes back to the handler.
+TEST(Shell, AMessageBoxAskedFromInsideAnInputHandlerShowsItsPictureAndAnswers)
+{
+    const struct
+    {
+        const char* raisedBy;
+        bool byKey;
+        bool accept;
+        int answer;
+    } cases[] = {{"a mouse release, answered OK", false, true, IDOK},
+                 {"a key press, answered with Escape", true, false, IDCANCEL}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.raisedBy);
+        CAskingWindow window;
+        ASSERT_TRUE(window.CreateEx(0, "asking", WS_CAPTION | WS_VISIBLE, RECT{20, 20, 220, 120}, nullptr));
+        window.SetFocus();
+        PumpAllMessages();
+        size_t colours = 0;
+        bool asked = false;
+        const auto answerTheBox = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = true;
+            // The box's first paint may still be on its way: a few turns of its loop, bounded.
+            QScreen* screen = box->screen();
+            for (int turn = 0; turn < 200 && colours <= 2; ++turn)
+            {
+                QCoreApplication::processEvents();
+                colours = ColoursOf(screen->grabWindow(box->winId()).toImage());
+            }
+            if (c.accept)
+                box->button(QMessageBox::Ok)->click();
+            else
+                UiDriver::PressKey(VK_ESCAPE);
+        };
+        // Runs inside the box's loop; a box left open by a failure is closed all the same.
+        CPostedActions actions;
+        actions.Post(answerTheBox);
+        actions.Post([] {
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+        });
+        if (c.byKey)
+            UiDriver::PressKey(VK_F1);
+        else
+            UiDriver::Click(window, POINT{30, 30});
+        EXPECT_TRUE(asked);
+        EXPECT_GT(colours, 2u) << "nothing painted reached the window system";
+        EXPECT_EQ(window.answer, c.answer);
+        window.DestroyWindow();
+        PumpAllMessages();
+    }
 }
 
 // Other programs read and write the clipboard as UTF-8: Japanese goes both ways unchanged, a
