@@ -251,8 +251,14 @@ bool CApp::OpenMainPanel()
         return false;
     }
 
-    CNormalMidiDeviceFactory::GetInstance().Open();
+    // The MIDI systems are asked for their ports before the chosen devices open, so that one that
+    // does not answer is told before anything is sent. With no device chosen, nothing the start
+    // shows depends on them (the message that MIDI is not set up comes either way): they are
+    // first asked when a list of their ports is needed (the set-up dialog), and their libraries
+    // are not loaded before then.
     CVeyMidiSetup& midiSetup = CVeyMidiSetup::GetInstance();
+    if (midiSetup.ChoosesAnyDevice())
+        CNormalMidiDeviceFactory::GetInstance().Open();
     midiSetup.Load();
 
     CVeyBufferManager& buffers = CVeyBufferManager::GetInstance();

@@ -194,6 +194,21 @@ void CVeyMidiSetup::Load()
     CVeyMidiSetupState::GetInstance().SetStateSilently(OpenAllDevices());
 }
 
+bool CVeyMidiSetup::ChoosesAnyDevice() const
+{
+    GT::IProfile& profile = *GT::CIniProfile::GetProfile();
+    const auto chosen = [&profile](const char* key, size_t index) {
+        return profile.GetString(Key(key, index), kVeyMidiNoDevice) != kVeyMidiNoDevice;
+    };
+    for (size_t i = 0; i < CVeyMidiInputs::GetInstance().size(); ++i)
+        if (chosen("InDevice", i))
+            return true;
+    for (size_t i = 0; i < CVeyMidiOutputs::GetInstance().size(); ++i)
+        if (chosen("OutDevice", i))
+            return true;
+    return false;
+}
+
 void CVeyMidiSetup::Save()
 {
     GT::IProfile& profile = *GT::CIniProfile::GetProfile();

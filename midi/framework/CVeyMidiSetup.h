@@ -49,6 +49,9 @@ public:
     // of two ports with one name, the one at the stored index keeps its own row.
     void Load();
     void Save();
+    // True when the settings choose a device for any script port: only then does Load open a
+    // device, and so ask the MIDI systems for their ports.
+    bool ChoosesAnyDevice() const;
 
     // The choices of a dialog row: the present devices, "(none)", and the port's own device
     // with " (Unconnected)" when it is not among them.

@@ -10,6 +10,8 @@
 #include "editor/EditorResources.h"
 #include "midi/framework/CVeyFunctorRegistry.h"
 #include "midi/devices/CNormalMidiDeviceFactory.h"
+#include "midi/framework/CVeyMidiPortLists.h"
+#include "midi/framework/CVeyMidiSetup.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyDataFile.h"
 #include "model/CVeyErrorOut.h"
@@ -433,21 +435,29 @@ TEST_F(EditorStartupTest, LanguageStringChoosesTheMessageSet)
 
 // JACK's library never returns: the editor starts with its main window up, tells once, in the
 // chosen language, that JACK does not answer, still lists the other system's ports without a
-// second message, and ends with status 0.
+// second message, and ends with status 0. With a device chosen in the settings the systems are
+// asked during the start, before the device opens; with none chosen nothing the start shows
+// depends on them, so they are first asked for the set-up dialog's lists.
 TEST_F(EditorStartupTest, AMidiSystemThatNeverAnswersIsToldOnceInTheChosenLanguage)
 {
-    WriteScript(kScript);
+    std::string script = kScript;
+    script.replace(script.find("<panelType>"), 0,
+                   "<midiOut><name>out</name><modelID>00 00 3C</modelID><addressSize>4</addressSize></midiOut>\n"
+                   "<midiIn><name>in</name><modelID>00 00 3C</modelID><addressSize>4</addressSize></midiIn>\n");
+    WriteScript(script);
     const struct
     {
         const char* language;
         const char* notice;
+        bool deviceChosen;
     } cases[] = {
-        {"English", "The MIDI system JACK does not answer"},
-        {"Japanese", "MIDI システム JACK が応答しない"},
+        {"English", "The MIDI system JACK does not answer", false},
+        {"Japanese", "MIDI システム JACK が応答しない", false},
+        {"English", "The MIDI system JACK does not answer", true},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(std::string(c.language) + (c.deviceChosen ? ", a device chosen" : ", no device chosen"));
         auto gate = std::make_shared<CStuckMidiBackend::CGate>();
         auto alsa = std::make_unique<CVirtualMidiBackend>();
         alsa->AddInput("USB Talvarix:Talvarix MIDI 1");
@@ -463,15 +473,36 @@ TEST_F(EditorStartupTest, AMidiSystemThatNeverAnswersIsToldOnceInTheChosenLangua
         Restart("");
         m_home.boxes.clear();
         SetResourceString(IDS_LANGUAGE, c.language);
+        SetRegistryKey("Vantor");
+        ASSERT_TRUE(WriteProfileString("MIDIConnection", "MIDIInDevice0",
+                                       c.deviceChosen ? "USB Talvarix:Talvarix MIDI 1" : "(none)"));
         ASSERT_TRUE(m_app->InitInstance());
         ASSERT_NE(m_app->m_pMainWnd, nullptr);
         EXPECT_TRUE(m_app->m_pMainWnd->IsWindowVisible());
-        ASSERT_EQ(m_home.boxes.size(), 2u) << "the notice, then the MIDI set-up's own message";
-        EXPECT_NE(m_home.boxes[0].find(c.notice), std::string::npos) << m_home.boxes[0];
+        // No output device: the MIDI set-up's own message comes either way.
+        if (c.deviceChosen)
+        {
+            ASSERT_EQ(m_home.boxes.size(), 2u) << "the notice, then the MIDI set-up's own message";
+            EXPECT_NE(m_home.boxes[0].find(c.notice), std::string::npos) << m_home.boxes[0];
+            EXPECT_EQ(CVeyMidiSetup::GetInstance().GetSettingName(CVeyMidiInputs::GetInstance()[0]),
+                      "USB Talvarix:Talvarix MIDI 1");
+        }
+        else
+        {
+            ASSERT_EQ(m_home.boxes.size(), 1u) << "the start asks no MIDI system";
+            m_app->RunDeferredWork();
+            EXPECT_EQ(m_home.boxes.size(), 1u) << "nor does the first idle pass";
+        }
 
-        // What the set-up dialog lists.
+        // What the set-up dialog lists; without a device chosen, the notice comes with it.
         const std::vector<std::string> choices = CNormalMidiDeviceFactory::GetInstance().GetInputNames();
         EXPECT_NE(std::find(choices.begin(), choices.end(), "USB Talvarix:Talvarix MIDI 1"), choices.end());
+        ASSERT_EQ(m_home.boxes.size(), 2u) << "told once";
+        if (!c.deviceChosen)
+        {
+            EXPECT_NE(m_home.boxes[1].find(c.notice), std::string::npos) << m_home.boxes[1];
+        }
+        CNormalMidiDeviceFactory::GetInstance().GetOutputNames();
         EXPECT_EQ(m_home.boxes.size(), 2u) << "told once";
         EXPECT_EQ(Exit(), 0);
     }

@@ -83,8 +83,8 @@ TEST_F(StuckJackJourney, TheEditorDrawsSaysSoOnceAndExitsFromTheMenu)
     std::unique_ptr<CChildProcess> program = StartStuck(Q9EE_PROGRAM);
     if (!program)
         GTEST_SKIP() << m_skip;
-    ExpectTheNotice(*program, "^Talvarix Editor$", "1-jack-does-not-answer");
-    // No port is chosen: the usual message follows, and no second notice.
+    // No port is chosen: the usual message comes with the first picture, and the MIDI systems
+    // are first asked for the set-up dialog's lists, which say once that JACK does not answer.
     const std::string notSetUp = Milestone(*program, "message");
     EXPECT_NE(notSetUp.find("MIDI devices aren't set up correctly"), std::string::npos) << notSetUp;
     m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
@@ -94,6 +94,14 @@ TEST_F(StuckJackJourney, TheEditorDrawsSaysSoOnceAndExitsFromTheMenu)
     ASSERT_FALSE(main.empty());
     EXPECT_TRUE(m_desktop->WaitUntilDrawn(main));
     m_desktop->Picture(main, "2-main");
+
+    EXPECT_TRUE(m_desktop->ChooseMenu(main, 144, 0, 0, "q9ee"));   // Setup > Set Up MIDI Devices...
+    ExpectTheNotice(*program, "^Talvarix Editor$", "1-jack-does-not-answer");
+    const std::string setUp = m_desktop->WaitForWindow("^Set Up MIDI Devices$", Bound());
+    ASSERT_FALSE(setUp.empty());
+    m_desktop->Picture(setUp, "3-set-up");
+    m_desktop->Keys(setUp, "Escape");
+    EXPECT_TRUE(m_desktop->WaitForNoWindow("^Set Up MIDI Devices$", Bound()));
 
     const auto exiting = std::chrono::steady_clock::now();
     EXPECT_TRUE(m_desktop->ChooseMenu(main, 21, 5, 3, "q9ee"));   // File > Exit

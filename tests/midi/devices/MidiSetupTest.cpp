@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 CVeyElementDefinition Port(const std::string& name)
@@ -104,6 +107,37 @@ TEST_F(MidiSetup, SavedChoicesComeBackOpened)
     EXPECT_TRUE(CVeyMidiSetupState::GetInstance().GetState()) << "both devices opened";
     EXPECT_EQ(out.GetDeviceId(), 0x11);
     EXPECT_EQ(CVeyMidiSetup::GetShownName(out), "Talvarix");
+}
+
+// Whether the settings choose any device tells a start whether Load will open one (and so ask
+// the MIDI systems for their ports) before it runs.
+TEST_F(MidiSetup, ChoosesAnyDeviceTellsWhetherLoadOpensADevice)
+{
+    ASSERT_TRUE(Create());
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> stored;
+        bool chosen;
+    } cases[] = {
+        {"no settings", {}, false},
+        {"none for every port", {{"MIDIInDevice0", "(none)"}, {"MIDIOutDevice0", "(none)"}}, false},
+        {"an input", {{"MIDIInDevice0", "Talvarix"}, {"MIDIOutDevice0", "(none)"}}, true},
+        {"an output", {{"MIDIInDevice0", "(none)"}, {"MIDIOutDevice0", "Thru Box"}}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CTempDir settings;
+        SetProfileFolder(settings.Path());
+        for (const auto& [entry, value] : c.stored)
+            WriteProfileString("MIDIConnection", entry, value);
+        EXPECT_EQ(m_setup.ChoosesAnyDevice(), c.chosen);
+        m_setup.Load();
+        EXPECT_EQ(!CVeyMidiInDevices::GetInstance().empty() || !CVeyMidiOutDevices::GetInstance().empty(), c.chosen);
+        m_setup.CloseAllDevices();
+    }
+    SetProfileFolder(m_folder.Path());
 }
 
 TEST_F(MidiSetup, StoredRowsApplyOnlyToPortsOfTheirName)
