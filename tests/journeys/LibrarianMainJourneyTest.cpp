@@ -43,6 +43,9 @@ constexpr int kFileExit = 10, kFileExitSeparators = 3;
 // The Edit menu: Undo | Cut, Copy, Insert, ...
 constexpr int kEditCopy = 2, kEditCopySeparators = 1;
 
+// The tool bar's Read All label.
+constexpr CRect kReadAllButton{kReadAllButtonX - 25, kToolBarY - 8, 50, 16};
+
 // The file dialog's name box, inside its border.
 constexpr CRect kFileNameBox{100, 351, 400, 14};
 
@@ -133,6 +136,19 @@ std::pair<int, int> FindText(const CPicture& picture, const std::string& ink, in
     return {-1, -1};
 }
 
+// Whether the part shows black text, as an enabled button's label does (a grey one has none).
+bool HasDarkText(const CPicture& picture, const CRect& r)
+{
+    for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x)
+        {
+            const unsigned colour = picture.Colour(x, y);
+            if (int(colour >> 16) + int((colour >> 8) & 0xFF) + int(colour & 0xFF) < 200)
+                return true;
+        }
+    return false;
+}
+
 // Row `row` of the image is the selected one (its colour differs from the row above's).
 bool Selected(const CPicture& picture, int row)
 {
@@ -185,6 +201,10 @@ protected:
     bool ReadAll(const std::string& main, std::string* progress = nullptr)
     {
         m_desktop->Activate(main);
+        // The tool bar's buttons are enabled at the program's first idle pass once the image is
+        // the active view; under valgrind on a slow machine that comes late, and a click on the
+        // grey button is lost.
+        Showing(main, [](const CPicture& p) { return HasDarkText(p, kReadAllButton); });
         m_desktop->Click(main, kReadAllButtonX, kToolBarY);
         const std::string window = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
         if (progress)
