@@ -11,6 +11,7 @@
 //
 // Memory: the peak resident memory of the editor with the bundled script, up to its first picture,
 // beside the peer's.
+#include "benchmarks/support/BuiltPrograms.h"
 #include "benchmarks/support/ProgramStart.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 // True when the build has placed the bundled script beside the editor program.
 bool HasBundledScript()
 {
-    return fs::exists(fs::path(Q9EE_PROGRAM).parent_path() / "Script" / "Q9EE" / "Script.xml");
+    return fs::exists(fs::path(Bench::BuiltEditor()).parent_path() / "Script" / "Q9EE" / "Script.xml");
 }
 
 // The editor program to start: the built one when its script is beside it, else a copy beside the
@@ -33,14 +34,14 @@ bool HasBundledScript()
 std::string EditorProgram()
 {
     static const std::string program = [] {
-        const fs::path built(Q9EE_PROGRAM);
+        const fs::path built(Bench::BuiltEditor());
         if (HasBundledScript())
             return built.string();
         const fs::path folder = fs::path(Bench::CScratchHome::Get().Path()) / "program";
         std::error_code error;
         fs::create_directories(folder / "Script" / "Q9EE", error);
         fs::copy_file(built, folder / "q9ee", fs::copy_options::overwrite_existing, error);
-        fs::copy_file(Q9_EDITOR_FIXTURE_SCRIPT, folder / "Script" / "Q9EE" / "Script.xml",
+        fs::copy_file(Bench::EditorFixtureScript(), folder / "Script" / "Q9EE" / "Script.xml",
                       fs::copy_options::overwrite_existing, error);
         return (folder / "q9ee").string();
     }();
@@ -51,7 +52,7 @@ std::string EditorProgram()
 // iteration time is the editor's wall time (benchmarks/support/ProgramStart.h).
 void BM_EditorStartBesideMinimalQtWindow(benchmark::State& state)
 {
-    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Q9_MINIMAL_QT_WINDOW, "qt_window", 1.5,
+    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Bench::MinimalQtWindow(), "qt_window", 1.5,
                                 Bench::CStartSettings::FromArguments(state));
 }
 
@@ -64,7 +65,7 @@ void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
         state.SkipWithError("the bundled script is not beside the editor program");
         return;
     }
-    Bench::CompareProgramRuns(state, Q9EE_PROGRAM, "editor_MiB", Q9_MINIMAL_QT_WINDOW, "qt_window_MiB",
+    Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", Bench::MinimalQtWindow(), "qt_window_MiB",
                               [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
 }

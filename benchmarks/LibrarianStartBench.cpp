@@ -6,6 +6,7 @@
 // median on both clocks and the ratios of each round's figures, beside the bound (1.5). It runs in a warm home
 // and in a new one (a first start), offscreen and on an X display (xcb: DISPLAY, else an Xvfb of
 // its own; skipped when there is neither).
+#include "benchmarks/support/BuiltPrograms.h"
 #include "benchmarks/support/ProgramStart.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@ namespace
 {
 void BM_LibrarianStartBesideMinimalQtWindow(benchmark::State& state)
 {
-    Bench::CompareProgramStarts(state, Q9EL_PROGRAM, "librarian", Q9_MINIMAL_QT_WINDOW, "qt_window", 1.5,
+    Bench::CompareProgramStarts(state, Bench::BuiltLibrarian(), "librarian", Bench::MinimalQtWindow(), "qt_window", 1.5,
                                 Bench::CStartSettings::FromArguments(state));
 }
 
@@ -22,7 +23,7 @@ void BM_LibrarianStartBesideMinimalQtWindow(benchmark::State& state)
 // its own, with the ratio of each round's two figures (bound 1.5).
 void BM_LibrarianPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
 {
-    Bench::CompareProgramRuns(state, Q9EL_PROGRAM, "librarian_MiB", Q9_MINIMAL_QT_WINDOW, "qt_window_MiB",
+    Bench::CompareProgramRuns(state, Bench::BuiltLibrarian(), "librarian_MiB", Bench::MinimalQtWindow(), "qt_window_MiB",
                               [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
 }

@@ -9,11 +9,6 @@
 
 namespace Fuzz
 {
-std::string DataFolder()
-{
-    return Q9_FUZZ_DATA;
-}
-
 namespace
 {
 // Plain storage, which outlives every exit handler: the folder is still named when they run.

@@ -7,8 +7,10 @@
 
 namespace Fuzz
 {
-// tests/data of the source tree.
+// tests/data of the source tree, and the editor's bundled script as the build placed it (both in a
+// small generated source, fuzz/CMakeLists.txt).
 std::string DataFolder();
+std::string BundledScript();
 // A folder of this process, made on first use.
 std::string ScratchFolder();
 // Removes the scratch folder, if one was made; also done at exit.

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // creates it: the view state names the values it keeps by path.
     Fuzz::PrepareManagers();
     CControlFactory::GetInstance();
-    const std::string script = Q9_BUNDLED_SCRIPT;
+    const std::string script = Fuzz::BundledScript();
     CVeyStateBitmap::SetBitmapFolder(script.substr(0, script.rfind('/') + 1));
     if (!CVeyScriptReader::GetInstance().Load(script) || !VeyCreateManagers())
     {

@@ -50,9 +50,7 @@ private:
         const std::string folder = ProgramFolder();
         if (!folder.empty())
             candidates.push_back(folder + "/" + kRtMidiModuleFileName);
-#ifdef Q9_RTMIDI_MODULE_BUILD_PATH
-        candidates.push_back(Q9_RTMIDI_MODULE_BUILD_PATH);
-#endif
+        candidates.push_back(RtMidiModuleBuildPath());
         void* handle = nullptr;
         for (const std::string& candidate : candidates)
         {

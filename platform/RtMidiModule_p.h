@@ -13,3 +13,6 @@ using FQuietJackLibrary = void (*)();
 constexpr const char* kQuietJackLibrarySymbol = "Q9QuietJackLibrary";
 // The module's file name, looked for beside the program first.
 constexpr const char* kRtMidiModuleFileName = "libq9_rtmidi.so";
+// Where the build made the module, for a program run from the build tree (a source the build
+// generates, so that no other source carries the build folder's path).
+const char* RtMidiModuleBuildPath();

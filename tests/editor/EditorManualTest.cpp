@@ -5,6 +5,7 @@
 #include "editor/CEditorCommands.h"
 #include "editor/EditorNames.h"
 #include "editor/instrument/EditorMessages.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ManualCheck.h"
 #include "toolkit/gt/IndexedStringTable.h"
 
@@ -38,9 +39,9 @@ TEST(EditorManual, EachLanguagesManualHoldsItsSectionsAndPicturesAndTheSectionTh
         messages.SelectSet(manual.language);
         const std::string named = ManualCheck::SectionNamedBy(messages.Find(kMessageUnableToReadWrite));
         EXPECT_EQ(named.compare(0, 3, "6. "), 0) << named;
-        ManualCheck::ExpectManualComplete(std::string(Q9_EDITOR_MANUAL_DIR) + "/" + manual.pdf,
-                                          std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source,
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + manual.pictures, named);
+        ManualCheck::ExpectManualComplete(BuildTree::EditorManuals() + "/" + manual.pdf,
+                                          BuildTree::ManualSources() + "/" + manual.source,
+                                          BuildTree::ManualPictures() + manual.pictures, named);
     }
 }
 
@@ -68,8 +69,8 @@ TEST(EditorManual, HelpManualOpensTheManualOfTheMessagesLanguage)
 TEST(EditorManual, NoHeadingIsLeftAtTheFootOfAPage)
 {
     for (const CManualCase& manual : kManuals)
-        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(std::string(Q9_EDITOR_MANUAL_DIR) + "/" + manual.pdf,
-                                                  std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source),
+        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(BuildTree::EditorManuals() + "/" + manual.pdf,
+                                                  BuildTree::ManualSources() + "/" + manual.source),
                   std::vector<std::string>())
             << manual.pdf;
 }
@@ -78,6 +79,6 @@ TEST(EditorManual, NoHeadingIsLeftAtTheFootOfAPage)
 TEST(EditorManual, EachManualShowsTheProgramInItsLanguage)
 {
     ManualCheck::ExpectPicturesOfTheirOwn({"editor-main.png", "editor-midi-setup.png"},
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[1].pictures,
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[0].pictures);
+                                          BuildTree::ManualPictures() + kManuals[1].pictures,
+                                          BuildTree::ManualPictures() + kManuals[0].pictures);
 }

@@ -2,6 +2,7 @@
 // simulated instrument program over a JACK server with the dummy driver: it finds its script
 // beside itself, opens the devices its settings name, reads the instrument's data without a word
 // to the user, and a termination signal shuts it down in order. Every wait is bounded and ends at the awaited event.
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/TempDir.h"
@@ -70,9 +71,9 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
     std::filesystem::create_directories(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     // The program as the build leaves it, with the bundled script beside it.
-    const std::string program = Q9EE_PROGRAM;
+    const std::string program = BuildTree::EditorProgram();
 
-    CJackDummyServer server(Q9_JACKD);
+    CJackDummyServer server(BuildTree::Jackd());
     if (const std::string problem = server.Start(); !problem.empty())
     {
         if (server.IsUnavailable())
@@ -80,7 +81,7 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
         FAIL() << problem;
     }
 
-    CChildProcess instrument(Q9_SIM_INSTRUMENT, {"--api", "jack", "--name", "Talvarix Sim"});
+    CChildProcess instrument(BuildTree::SimulatedInstrument(), {"--api", "jack", "--name", "Talvarix Sim"});
     // However the test ends, the instrument leaves the server in order before the server stops: a
     // client killed outright keeps the server from unregistering, and the machine's few server
     // slots fill up.
@@ -129,10 +130,10 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
 {
     namespace fs = std::filesystem;
     CTempDir prefix;
-    CChildProcess install(Q9_CMAKE_COMMAND, {"--install", Q9_BUILD_DIR, "--prefix", prefix.Path()});
+    CChildProcess install(BuildTree::CMake(), {"--install", BuildTree::BuildFolder(), "--prefix", prefix.Path()});
     ASSERT_EQ(install.Wait(), 0);
 
-    const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / Q9_PROGRAM_INSTALL_DIR);
+    const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / BuildTree::ProgramInstallFolder());
     const struct
     {
         const char* program;
@@ -152,7 +153,7 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
         const std::string entry = ReadFileBytes(prefix.File(std::string("share/applications/") + p.program + ".desktop"));
         EXPECT_NE(entry.find("Exec=\"" + link.string() + "\" %f\n"), std::string::npos) << entry;
         EXPECT_NE(entry.find(std::string("MimeType=") + p.mimeType + ";\n"), std::string::npos) << entry;
-        EXPECT_NE(entry.find("Icon=" + prefix.Path() + "/" + Q9_PROGRAM_INSTALL_DIR + "/Resources/Icon3072.png\n"),
+        EXPECT_NE(entry.find("Icon=" + prefix.Path() + "/" + BuildTree::ProgramInstallFolder() + "/Resources/Icon3072.png\n"),
                   std::string::npos)
             << entry;
         const std::string mime = ReadFileBytes(prefix.File(std::string("share/mime/packages/") + p.mimePackage));

@@ -24,6 +24,7 @@
 #include "platform/Shell.h"
 #include "platform/UiDriver.h"
 #include "platform/WindowPlacement.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/editor/resources/EditorTestHome.h"
 #include "tests/support/StuckMidiBackend.h"
@@ -640,7 +641,7 @@ TEST_F(EditorStartupTest, SecondStartHandsItsDocumentToTheFirst)
     ShowWindowState(m_app->m_pMainWnd, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(m_app->m_pMainWnd));
 
-    CChildProcess second(Q9_EDITOR_SECOND_START, {m_home.channel.Path(), m_home.config.Path(), "\"" + document + "\""});
+    CChildProcess second(BuildTree::EditorSecondStart(), {m_home.channel.Path(), m_home.config.Path(), "\"" + document + "\""});
     ASSERT_TRUE(GT::CInstanceManager::WaitForRequests(1, CChildProcess::kBoundMs));
     EXPECT_EQ(second.ReadLine(), "exit:0");
     EXPECT_EQ(second.Wait(), 0);
@@ -684,7 +685,7 @@ TEST_F(EditorStartupTest, ScreenshotOfTheMainFrameWithThePanelMain)
 {
     // The bundled script beside the program when the build has placed it there; else a small
     // panel of our own with a drawn background and a few text controls.
-    const std::string programFolder = std::filesystem::path(Q9EE_PROGRAM).parent_path().string();
+    const std::string programFolder = std::filesystem::path(BuildTree::EditorProgram()).parent_path().string();
     const bool bundled = std::filesystem::exists(programFolder + "/Script/Q9EE/Script.xml");
     if (bundled)
         SetProgramFolder(programFolder);
@@ -794,7 +795,7 @@ TEST_F(EditorStartupTest, StartUpRunsInOrderAndALaterStartsDocumentWaitsUntilItH
         CVeyBufferManager::GetInstance().SetValue(level, 64);
         ASSERT_TRUE(CVeyDataFile::GetInstance().Save(document));
         CVeyBufferManager::GetInstance().SetValue(level, 1);
-        second = std::make_unique<CChildProcess>(Q9_EDITOR_SECOND_START,
+        second = std::make_unique<CChildProcess>(BuildTree::EditorSecondStart(),
                                                  std::vector<std::string>{m_home.channel.Path(), m_home.config.Path(), document});
         ASSERT_TRUE(GT::CInstanceManager::WaitForRequests(1, CChildProcess::kBoundMs));
         events.push_back("request received");

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/UiDriver.h"
 #include "platform/Wnd.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualClock.h"
 #include "toolkit/progress/CProgressBarB.h"
@@ -251,7 +252,7 @@ TEST(TimerTextOutWindow, OneWindowForTheNotices)
 TEST(SplashPicture, TheBuildPlacesTheStartUpPictureBesideTheProgram)
 {
     // The program's folder, where the build draws Resources/Bitmap3074.bmp.
-    const std::string program = Q9EE_PROGRAM;
+    const std::string program = BuildTree::EditorProgram();
     SetProgramFolder(program.substr(0, program.rfind('/')));
     CSplash& splash = CSplash::GetInstance();
     splash.Show(IDB_SPLASH, IDR_MAINFRAME, 0);

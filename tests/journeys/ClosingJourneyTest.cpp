@@ -4,6 +4,7 @@
 // exits from its menu; under the sanitizers and memcheck a freed menu or frame touched on the way
 // out fails the journey.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ClosingJourney, FileWindowsClosedFromTheirMenusAndTitleBarsThenExitFromTheMenu)
 {
-    std::unique_ptr<CChildProcess> program = Start(Q9EL_PROGRAM);
+    std::unique_ptr<CChildProcess> program = Start(BuildTree::LibrarianProgram());
     ASSERT_EQ(Milestone(*program, "started"), "");
     const std::string main = m_desktop->WaitForWindow("^Talvarix Librarian - Main$", Bound());
     ASSERT_FALSE(main.empty());

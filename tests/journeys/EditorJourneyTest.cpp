@@ -2,6 +2,7 @@
 // instrument over JACK: every step is a click or a key, and every check is what the screen or
 // the instrument shows afterwards.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,7 +106,7 @@ protected:
 
 TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromTheMenu)
 {
-    std::unique_ptr<CChildProcess> program = Start(Q9EE_PROGRAM);
+    std::unique_ptr<CChildProcess> program = Start(BuildTree::EditorProgram());
     const std::string message = Milestone(*program, "message");
     EXPECT_NE(message.find("MIDI devices aren't set up correctly"), std::string::npos) << message;
     const std::string box = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
@@ -135,7 +136,7 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
 
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
     // The next start opens the window where it was.
-    program = Start(Q9EE_PROGRAM);
+    program = Start(BuildTree::EditorProgram());
     Milestone(*program, "message");
     m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
     EXPECT_EQ(Milestone(*program, "started"), "");
@@ -152,7 +153,7 @@ TEST_F(EditorJourney, ReadingFromAnInstrumentThatDoesNotAnswerEndsInAMessage)
     if (IsSkipped() || HasFatalFailure())
         return;
     SetUpPorts();
-    std::unique_ptr<CChildProcess> program = Start(Q9EE_PROGRAM);
+    std::unique_ptr<CChildProcess> program = Start(BuildTree::EditorProgram());
     const std::string message = Milestone(*program, "message");
     EXPECT_NE(message, "<none>");
     const std::string box = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
@@ -171,7 +172,7 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
     if (IsSkipped() || HasFatalFailure())
         return;
     SetUpPorts();
-    std::unique_ptr<CChildProcess> program = Start(Q9EE_PROGRAM);
+    std::unique_ptr<CChildProcess> program = Start(BuildTree::EditorProgram());
     EXPECT_EQ(Milestone(*program, "started"), "");
     const std::string main = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
     ASSERT_FALSE(main.empty());

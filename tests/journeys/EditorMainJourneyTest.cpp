@@ -5,6 +5,7 @@
 // every check is what the screen shows or what the instrument holds afterwards.
 #include "tests/journeys/JourneyFixture.h"
 #include "platform/Gdi.h"
+#include "tests/support/BuildTree.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -225,7 +226,7 @@ protected:
     std::string PicturePath(const std::string& name) const
     {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return std::string(Q9_JOURNEY_PICTURES) + "/" + test->test_suite_name() + "." + test->name() +
+        return BuildTree::JourneyPictures() + "/" + test->test_suite_name() + "." + test->name() +
                (m_valgrind ? ".valgrind" : "") + "/" + name + ".png";
     }
 
@@ -252,7 +253,7 @@ protected:
 
     std::string StartAndWaitForMain(std::unique_ptr<CChildProcess>& program)
     {
-        program = Start(Q9EE_PROGRAM);
+        program = Start(BuildTree::EditorProgram());
         // Started without a word to the user.
         for (std::string line = program->ReadLine(Bound()); line != "milestone started"; line = program->ReadLine(Bound()))
         {
@@ -280,7 +281,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     Change(kTemporaryLevel, "50");
 
     // First start: nothing set up, and the program says so before its window opens.
-    std::unique_ptr<CChildProcess> program = Start(Q9EE_PROGRAM);
+    std::unique_ptr<CChildProcess> program = Start(BuildTree::EditorProgram());
     const std::string message = Milestone(*program, "message");
     EXPECT_NE(message.find("MIDI devices aren't set up correctly"), std::string::npos) << message;
     const std::string box = m_desktop->WaitForBox("^Talvarix Editor$", Bound());

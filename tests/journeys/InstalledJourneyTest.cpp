@@ -3,6 +3,7 @@
 // so a program that still reaches into the build or source tree for its script, pictures or
 // libraries fails here, though the same files would be found on the developer's machine.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,9 +78,9 @@ class InstalledJourney : public CJourney
 TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachIntoTheBuildTree)
 {
     CTempDir prefix;
-    CChildProcess install(Q9_CMAKE_COMMAND, {"--install", Q9_BUILD_DIR, "--prefix", prefix.Path()});
+    CChildProcess install(BuildTree::CMake(), {"--install", BuildTree::BuildFolder(), "--prefix", prefix.Path()});
     ASSERT_EQ(install.Wait(Bound() * 4), 0);
-    const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / Q9_PROGRAM_INSTALL_DIR);
+    const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / BuildTree::ProgramInstallFolder());
     for (const char* file : {"q9ee", "q9el", "libq9_rtmidi.so", "Script/Q9EE/Script.xml",
                              "Script/Q9EL/InitialData.q9l", "Resources/Icon3072.png", "Manual/TalvarixEditorManualE.pdf",
                              "Manual/TalvarixLibrarianManualE.pdf"})
@@ -107,7 +108,7 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
         const std::string trace = Home(std::string(p.program) + ".trace");
         // Started through the link in bin/, as the desktop entry starts it.
         auto program = std::make_unique<CChildProcess>(
-            Q9_STRACE, std::vector<std::string>{"-f", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace,
+            BuildTree::Strace(), std::vector<std::string>{"-f", "-qq", "-s", "4096", "-e", "trace=%file", "-o", trace,
                                                (fs::path(prefix.Path()) / "bin" / p.program).string()});
         if (p.notSetUpMessage)
         {
@@ -128,7 +129,7 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
         EXPECT_TRUE(Opened(trace, (programFolder / p.ownFile).string())) << "reads " << p.ownFile << " beside itself";
         EXPECT_TRUE(Opened(trace, (programFolder / "Resources/Icon3072.png").string())) << "its icon";
         EXPECT_TRUE(Opened(trace, (programFolder / "libq9_rtmidi.so").string())) << "its MIDI module";
-        for (const std::string& tree : {std::string(Q9_BUILD_DIR), std::string(Q9_SOURCE_DIR)})
+        for (const std::string& tree : {BuildTree::BuildFolder(), BuildTree::SourceFolder()})
         {
             const std::vector<std::string> reached = LinesNaming(trace, fs::canonical(tree).string());
             EXPECT_TRUE(reached.empty()) << reached.size() << " files of " << tree << ", first: " << reached.front();

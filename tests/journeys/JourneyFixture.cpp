@@ -1,5 +1,6 @@
 #include "tests/journeys/JourneyFixture.h"
 
+#include "tests/support/BuildTree.h"
 #include "tests/support/PrivateSharedMemory.h"
 
 #include <cstdlib>
@@ -17,7 +18,7 @@ void CJourney::SetUp()
             GTEST_SKIP() << stuck;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name() + (m_valgrind ? ".valgrind" : "");
-    m_desktop = std::make_unique<CDesktop>(std::string(Q9_JOURNEY_PICTURES) + "/" + name);
+    m_desktop = std::make_unique<CDesktop>(BuildTree::JourneyPictures() + "/" + name);
     if (const std::string problem = m_desktop->Start(); !problem.empty())
         GTEST_SKIP() << problem;
     m_home = std::make_unique<CTempDir>();
@@ -43,7 +44,7 @@ void CJourney::TearDown()
 void CJourney::StartInstrument(const std::string& memory)
 {
     // JACK servers of parallel tests take turns, so only a journey with an instrument starts one.
-    m_server = std::make_unique<CJackDummyServer>(Q9_JACKD);
+    m_server = std::make_unique<CJackDummyServer>(BuildTree::Jackd());
     if (const std::string problem = m_server->Start(); !problem.empty())
     {
         if (m_server->IsUnavailable())
@@ -51,7 +52,7 @@ void CJourney::StartInstrument(const std::string& memory)
         FAIL() << problem;
     }
     m_instrument = std::make_unique<CChildProcess>(
-        Q9_SIM_INSTRUMENT, std::vector<std::string>{"--api", "jack", "--name", "Talvarix Sim", "--memory", memory});
+        BuildTree::SimulatedInstrument(), std::vector<std::string>{"--api", "jack", "--name", "Talvarix Sim", "--memory", memory});
     ASSERT_EQ(m_instrument->ReadLine(), "ready");
     ASSERT_TRUE(m_server->WaitForPorts({kToInstrument}, {kFromInstrument})) << "the instrument's ports did not appear";
 }
@@ -92,9 +93,9 @@ std::unique_ptr<CChildProcess> CJourney::Start(const std::string& program, const
     setenv("QT_ENABLE_REGEXP_JIT", "0", 1);
     std::vector<std::string> wrapped = {"--tool=memcheck", "--error-exitcode=99", "--leak-check=no",
                                         "--errors-for-leak-kinds=none", "--track-origins=no", "--quiet",
-                                        std::string("--suppressions=") + Q9_VALGRIND_SUPPRESSIONS, program};
+                                        std::string("--suppressions=") + BuildTree::ValgrindSuppressions(), program};
     wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
-    return std::make_unique<CChildProcess>(Q9_VALGRIND, wrapped);
+    return std::make_unique<CChildProcess>(BuildTree::Valgrind(), wrapped);
 }
 
 std::string CJourney::Milestone(CChildProcess& program, const std::string& prefix)

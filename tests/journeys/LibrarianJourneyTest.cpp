@@ -2,6 +2,7 @@
 // instrument over JACK: every step is a click or a key, and every check is what the screen or
 // the instrument shows afterwards.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/HexFixture.h"
 
 #include <filesystem>
@@ -44,7 +45,7 @@ protected:
     // Starts the program and waits for its main window.
     std::string StartLibrarian(std::unique_ptr<CChildProcess>& program, const std::vector<std::string>& arguments = {})
     {
-        program = Start(Q9EL_PROGRAM, arguments);
+        program = Start(BuildTree::LibrarianProgram(), arguments);
         EXPECT_EQ(Milestone(*program, "started"), "");
         return m_desktop->WaitForWindow("^Talvarix Librarian", Bound());
     }
@@ -110,7 +111,7 @@ TEST_F(LibrarianJourney, OpensALibrarianFileNamedInItsTitleAndRefusesATextFileIn
 {
     // The initial file the build lays beside the program is a librarian file like any other.
     const std::string file = Home("journey.q9l");
-    std::filesystem::copy_file(std::filesystem::path(Q9EL_PROGRAM).parent_path() / "Script/Q9EL/InitialData.q9l", file);
+    std::filesystem::copy_file(std::filesystem::path(BuildTree::LibrarianProgram()).parent_path() / "Script/Q9EL/InitialData.q9l", file);
     std::unique_ptr<CChildProcess> program;
     const std::string main = StartLibrarian(program, {file});
     ASSERT_FALSE(main.empty());
@@ -122,7 +123,7 @@ TEST_F(LibrarianJourney, OpensALibrarianFileNamedInItsTitleAndRefusesATextFileIn
     // A text file with the librarian's extension: one message, and the program does not go on.
     const std::string text = Home("notes.q9l");
     ASSERT_TRUE(WriteFileBytes(text, "These are not patches.\n"));
-    program = Start(Q9EL_PROGRAM, {text});
+    program = Start(BuildTree::LibrarianProgram(), {text});
     const std::string message = Milestone(*program, "message");
     EXPECT_NE(message, "<none>");
     const std::string box = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
@@ -142,7 +143,7 @@ TEST_F(LibrarianJourney, APatchWithAByteNoMessageCanCarryIsNamedAndNotSent)
     SetUpPorts();
     ASSERT_TRUE(WriteFileBytes(Settings(kLibrarian), ReadFileBytes(Settings(kLibrarian)) + "WriteTemporary=1\n"));
     std::string bytes, error;
-    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(std::string(Q9_TEST_DATA_DIR) + "/librarian/two-patches.q9l.hex"),
+    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(BuildTree::TestData() + "/librarian/two-patches.q9l.hex"),
                                  bytes, error))
         << error;
     const std::string file = Home("from-elsewhere.q9l");
@@ -179,7 +180,7 @@ TEST_F(LibrarianJourney, APatchWithAByteNoMessageCanCarryIsNamedAndNotSent)
 TEST_F(LibrarianJourney, ReplaceStringChangesTextBehindJapaneseCharacters)
 {
     std::string bytes, error;
-    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(std::string(Q9_TEST_DATA_DIR) + "/librarian/japanese-memo.q9l.hex"),
+    ASSERT_TRUE(DecodeHexFixture(ReadFileBytes(BuildTree::TestData() + "/librarian/japanese-memo.q9l.hex"),
                                  bytes, error))
         << error;
     const std::string file = Home("memo.q9l");

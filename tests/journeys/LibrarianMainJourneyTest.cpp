@@ -2,6 +2,7 @@
 // every step is a click or a key on the real windows, and every check is what the screen, a file
 // or the instrument's memory shows afterwards. Rows are compared as the pixels of their text.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,7 +169,7 @@ protected:
 
     std::string StartLibrarian(std::unique_ptr<CChildProcess>& program)
     {
-        program = Start(Q9EL_PROGRAM);
+        program = Start(BuildTree::LibrarianProgram());
         EXPECT_EQ(Milestone(*program, "started"), "");
         return m_desktop->WaitForWindow("^Talvarix Librarian", Bound());
     }
@@ -256,7 +257,7 @@ TEST_F(LibrarianMainJourney, ReadsRenamesCopiesSavesWritesImportsAndExits)
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::string smf = Home("from-editor.mid");
-    std::filesystem::copy_file(std::string(Q9_TEST_DATA_DIR) + "/midi/editor-patch.mid", smf);
+    std::filesystem::copy_file(BuildTree::TestData() + "/midi/editor-patch.mid", smf);
     SetUpPorts("ImportSMF=1\n[SMF]\nInitialDirectory=" + Home("") + "\n");
     std::unique_ptr<CChildProcess> program;
     const std::string main = StartLibrarian(program);

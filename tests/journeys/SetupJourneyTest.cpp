@@ -3,6 +3,7 @@
 // instrument's ports are found in the dialog's lists under their marked names, chosen with the
 // keyboard, answer a read, and are opened again by name at the next start.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ class SetupJourney : public CJourney
 protected:
     std::string StartLibrarian(std::unique_ptr<CChildProcess>& program)
     {
-        program = Start(Q9EL_PROGRAM);
+        program = Start(BuildTree::LibrarianProgram());
         EXPECT_EQ(Milestone(*program, "started"), "");
         return m_desktop->WaitForWindow("^Talvarix Librarian - Main$", Bound());
     }

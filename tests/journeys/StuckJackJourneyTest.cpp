@@ -4,6 +4,7 @@
 // machine's JACK state is touched. The programs draw their windows, say once that JACK does not
 // answer, stay usable and end with status 0, from the menu and on SIGTERM.
 #include "tests/journeys/JourneyFixture.h"
+#include "tests/support/BuildTree.h"
 
 #include <unistd.h>
 
@@ -51,7 +52,7 @@ protected:
     {
         m_started = std::chrono::steady_clock::now();
         auto child = std::make_unique<CChildProcess>(
-            Q9_UNSHARE, std::vector<std::string>{"-m", "--propagation", "private", "sh", "-c", kStuckJackScript, "sh", program});
+            BuildTree::Unshare(), std::vector<std::string>{"-m", "--propagation", "private", "sh", "-c", kStuckJackScript, "sh", program});
         const std::string state = Milestone(*child, "jack");
         if (state != "stuck")
         {
@@ -80,7 +81,7 @@ protected:
 
 TEST_F(StuckJackJourney, TheEditorDrawsSaysSoOnceAndExitsFromTheMenu)
 {
-    std::unique_ptr<CChildProcess> program = StartStuck(Q9EE_PROGRAM);
+    std::unique_ptr<CChildProcess> program = StartStuck(BuildTree::EditorProgram());
     if (!program)
         GTEST_SKIP() << m_skip;
     // No port is chosen: the usual message comes with the first picture, and the MIDI systems
@@ -111,7 +112,7 @@ TEST_F(StuckJackJourney, TheEditorDrawsSaysSoOnceAndExitsFromTheMenu)
 
 TEST_F(StuckJackJourney, TheLibrarianDrawsSaysSoOnceListsPortsAndEndsOnSigterm)
 {
-    std::unique_ptr<CChildProcess> program = StartStuck(Q9EL_PROGRAM);
+    std::unique_ptr<CChildProcess> program = StartStuck(BuildTree::LibrarianProgram());
     if (!program)
         GTEST_SKIP() << m_skip;
     // The librarian asks the MIDI systems for their ports once its window has painted, so its

@@ -2,6 +2,7 @@
 // (InstanceChannelHelper.cpp) as first and second instance on a channel in its own temporary
 // folder, and waits for the lines the helpers print, with a generous bound.
 #include "platform/InstanceChannel.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -24,7 +25,7 @@ constexpr int kBoundMs = CChildProcess::kBoundMs;
 class CHelperProcess : public CChildProcess
 {
 public:
-    explicit CHelperProcess(const std::vector<std::string>& arguments) : CChildProcess(Q9_INSTANCE_HELPER, arguments) {}
+    explicit CHelperProcess(const std::vector<std::string>& arguments) : CChildProcess(BuildTree::InstanceHelper(), arguments) {}
     void Crash() { Kill(); }
 };
 

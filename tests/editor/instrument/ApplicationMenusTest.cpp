@@ -18,6 +18,7 @@
 #include "platform/Shell.h"
 #include "platform/ShellOpen.h"
 #include "tests/editor/instrument/InstrumentRig.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/toolkit/ul/InteractiveTestSupport.h"
@@ -385,8 +386,8 @@ TEST_F(ApplicationMenusTest, TheSetupMenuOpensTheMidiSetUp)
             dc.SelectObject(GetDefaultGuiFont());
             EXPECT_LE(dc.GetTextExtent(port).cx + 24, client.Width()) << list;
         }
-        std::filesystem::create_directories(Q9_LOOKS_FOLDER);
-        EXPECT_TRUE(UiDriver::SaveWindowPicture(dialog, std::string(Q9_LOOKS_FOLDER) + "/midi-set-up.png"));
+        std::filesystem::create_directories(BuildTree::Looks());
+        EXPECT_TRUE(UiDriver::SaveWindowPicture(dialog, BuildTree::Looks() + "/midi-set-up.png"));
         dialog.EndDialog(IDCANCEL);
     }));
     EXPECT_TRUE(shown);

@@ -14,6 +14,7 @@
 #include "platform/UiDriver.h"
 #include "tests/editor/instrument/EditorAppFixture.h"
 #include "tests/editor/resources/BundledScript.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/SimulatedTalvarix.h"
 #include "ui/controls/CVeyButtons.h"
 #include "ui/controls/CVeyKnobControl.h"
@@ -424,8 +425,8 @@ TEST_F(PanelsEndToEndTest, TheWindowsAsAMusicianSeesThem)
     ASSERT_TRUE(m_app->InitInstance()) << ::testing::PrintToString(m_home.boxes);
     Run(100);
     ASSERT_EQ(Value("fm.pat.common.patchName").GetText(), Padded("Fat Bass"));
-    std::filesystem::create_directories(Q9_LOOKS_FOLDER);
-    const std::string folder = std::string(Q9_LOOKS_FOLDER) + "/";
+    std::filesystem::create_directories(BuildTree::Looks());
+    const std::string folder = BuildTree::Looks() + "/";
     CPanelWindow& main = WindowOf("main");
     CRect outer;
     main.GetWindowRect(&outer);

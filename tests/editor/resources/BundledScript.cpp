@@ -9,6 +9,7 @@
 #include "model/CVeyStruct.h"
 #include "model/VeyManagers.h"
 #include "platform/Messages.h"
+#include "tests/support/BuildTree.h"
 #include "ui/controls/CVeyStateBitmap.h"
 #include "ui/panels/CVeyPanel.h"
 #include "ui/panels/CVeyViewManager.h"
@@ -36,7 +37,7 @@ CBundledScript::~CBundledScript()
         VeySetManagerStep(manager, nullptr, nullptr);
 }
 
-std::string CBundledScript::Folder() { return Q9EE_SCRIPT_FOLDER "/"; }
+std::string CBundledScript::Folder() { return BuildTree::EditorScriptFolder() + "/"; }
 
 bool CBundledScript::Read() { return ReadFile(Folder() + "Script.xml"); }
 

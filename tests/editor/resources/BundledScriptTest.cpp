@@ -15,6 +15,7 @@
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "tests/editor/resources/BundledScript.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceCapture.h"
 #include "ui/controls/CVeyBarControls.h"
@@ -210,7 +211,7 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
 {
     CVeyViewManager& views = CVeyViewManager::GetInstance();
     ASSERT_NE(views.FindRootPanel("main"), nullptr);
-    ::mkdir(Q9_PANEL_PICTURE_FOLDER, 0755);
+    ::mkdir(BuildTree::PanelPictures().c_str(), 0755);
     // The other windows open as their buttons open them: the select and write windows by their
     // switches, the system area and the list windows by the screen they are. Each is titled with
     // the heading it shows, not the script's name for it.
@@ -263,7 +264,7 @@ TEST_F(BundledScript, OpensAndDrawsEveryRootPanel)
         CDC dc;
         dc.SelectObject(&picture);
         root->Draw(UL::CDrawInfo(&dc, nullptr, nullptr));
-        const std::string path = std::string(Q9_PANEL_PICTURE_FOLDER) + "/" + name + ".png";
+        const std::string path = BuildTree::PanelPictures() + "/" + name + ".png";
         EXPECT_TRUE(picture.SaveFile(path.c_str(), "PNG")) << path;
     }
     EXPECT_EQ(m_trace.Text(), "") << "every panel opens without a diagnostic";

@@ -16,6 +16,7 @@
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyValue.h"
 #include "tests/editor/resources/BundledScript.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TraceCapture.h"
 #include "tests/support/VirtualClock.h"
 #include "tests/toolkit/ul/InteractiveTestSupport.h"
@@ -620,8 +621,8 @@ TEST_F(InstrumentControls, TheEffectTypeMenuOpensByCategoryAndSetsThePickedType)
     auto* mfx = Find<CMfxSelectCombo>("main", "mfxType");
     ASSERT_NE(mfx, nullptr);
     Set("fm.pat.mfx.mfxType", 22);
-    ::mkdir(Q9_PANEL_PICTURE_FOLDER, 0755);
-    const std::string picture = std::string(Q9_PANEL_PICTURE_FOLDER) + "/effect-type-menu.png";
+    ::mkdir(BuildTree::PanelPictures().c_str(), 0755);
+    const std::string picture = BuildTree::PanelPictures() + "/effect-type-menu.png";
     std::vector<std::string> categories;
     std::vector<std::string> modulation;
     PressWithMenu(*mfx, [&] {

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/UiDriver.h"
 #include "tests/editor/resources/BundledScript.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TraceCapture.h"
 #include "toolkit/ul/Input.h"
 #include "ui/panels/CPanelWindow.h"
@@ -34,8 +35,8 @@ constexpr int kRatio = 1;
 
 std::string PictureFolder()
 {
-    ::mkdir(Q9_PANEL_PICTURE_FOLDER, 0755);
-    return Q9_PANEL_PICTURE_FOLDER;
+    ::mkdir(BuildTree::PanelPictures().c_str(), 0755);
+    return BuildTree::PanelPictures();
 }
 
 // The window's picture as the screen shows it, in device pixels.

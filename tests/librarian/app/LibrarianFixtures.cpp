@@ -1,6 +1,7 @@
 #include "tests/librarian/app/LibrarianFixtures.h"
 #include "librarian/app/InitialFileDocument.h"
 #include "librarian/app/LibrarianFile.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/HexFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -19,7 +20,7 @@ std::string ParseHexFixture(const std::string& text)
 
 std::string LoadHexFixture(const std::string& name)
 {
-    const std::string text = ReadFileBytes(std::string(Q9_TEST_DATA_DIR) + "/librarian/" + name);
+    const std::string text = ReadFileBytes(BuildTree::TestData() + "/librarian/" + name);
     EXPECT_FALSE(text.empty()) << "missing fixture " << name;
     return ParseHexFixture(text);
 }

@@ -15,6 +15,7 @@
 #include "platform/VirtualMidiBackend.h"
 #include "tests/librarian/app/LibrarianFixtures.h"
 #include "tests/librarian/app/MessageBoxAnswers.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/TempDir.h"
@@ -35,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 TEST(LibrarianJack, ReadsAndWritesPatchesOfAnInstrumentInAnotherProcess)
 {
-    CJackDummyServer server(Q9_JACKD);
+    CJackDummyServer server(BuildTree::Jackd());
     if (const std::string problem = server.Start(); !problem.empty())
     {
         if (server.IsUnavailable())
@@ -44,7 +45,7 @@ TEST(LibrarianJack, ReadsAndWritesPatchesOfAnInstrumentInAnotherProcess)
     }
     std::unique_ptr<IMidiBackend> backend = CreateRtMidiBackend(EMidiApi::Jack, "Q9 Librarian Test");
     CScopedMidiBackend scoped(backend.get());
-    CChildProcess instrument(Q9_SIM_INSTRUMENT, {"--api", "jack", "--name", "Talvarix Sim", "--memory", "librarian"});
+    CChildProcess instrument(BuildTree::SimulatedInstrument(), {"--api", "jack", "--name", "Talvarix Sim", "--memory", "librarian"});
     ASSERT_EQ("ready", instrument.ReadLine());
     const std::string toInstrument = "Talvarix Sim:MIDI In";
     const std::string fromInstrument = "Talvarix Sim Out:MIDI Out";
@@ -113,7 +114,7 @@ TEST(LibrarianProcess, ASecondStartHandsItsFileToTheFirst)
     ASSERT_TRUE(WriteFileBytes(second, WriteBytes(MakeTwoPatchFixture())));
     const std::string environment = "env HOME=" + home.Path() + " XDG_CONFIG_HOME=" + home.Path() +
                                     " XDG_RUNTIME_DIR=" + home.Path() + " XDG_DATA_HOME=" + home.Path() + " QT_QPA_PLATFORM=offscreen ";
-    CChildProcess running("/bin/sh", {"-c", "exec " + environment + Q9EL_PROGRAM + " " + first + " 2>/dev/null"});
+    CChildProcess running("/bin/sh", {"-c", "exec " + environment + BuildTree::LibrarianProgram() + " " + first + " 2>/dev/null"});
     // The first start has claimed its channel once its socket is there.
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     const auto hasSocket = [&home] {
@@ -127,7 +128,7 @@ TEST(LibrarianProcess, ASecondStartHandsItsFileToTheFirst)
     while (!(claimed = hasSocket()) && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(claimed) << "the first start never claimed its channel";
-    CChildProcess later("/bin/sh", {"-c", "exec " + environment + Q9EL_PROGRAM + " " + second + " 2>/dev/null"});
+    CChildProcess later("/bin/sh", {"-c", "exec " + environment + BuildTree::LibrarianProgram() + " " + second + " 2>/dev/null"});
     EXPECT_EQ(0, later.Wait());
     EXPECT_EQ(-1, running.Wait(300)) << "the first start keeps running";
     running.Kill();

@@ -4,6 +4,7 @@
 // Manual choosing the manual of the language the messages are shown in.
 #include "librarian/app/LibrarianApp.h"
 #include "librarian/app/LibrarianData.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ManualCheck.h"
 #include "toolkit/gt/IndexedStringTable.h"
 
@@ -47,9 +48,9 @@ TEST(LibrarianManual, EachLanguagesManualHoldsItsSectionsAndPicturesAndTheSectio
         const std::string named =
             ManualCheck::SectionNamedBy(CLibrarianData::GetMessage(CLibrarianData::kMessageReadWrite));
         EXPECT_EQ(named.compare(0, 3, "7. "), 0) << named;
-        ManualCheck::ExpectManualComplete(std::string(Q9_LIBRARIAN_MANUAL_DIR) + "/" + manual.pdf,
-                                          std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source,
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + manual.pictures, named);
+        ManualCheck::ExpectManualComplete(BuildTree::LibrarianManuals() + "/" + manual.pdf,
+                                          BuildTree::ManualSources() + "/" + manual.source,
+                                          BuildTree::ManualPictures() + manual.pictures, named);
     });
 }
 
@@ -66,8 +67,8 @@ TEST(LibrarianManual, HelpManualOpensTheManualOfTheMessagesLanguage)
 TEST(LibrarianManual, NoHeadingIsLeftAtTheFootOfAPage)
 {
     for (const CManualCase& manual : kManuals)
-        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(std::string(Q9_LIBRARIAN_MANUAL_DIR) + "/" + manual.pdf,
-                                                  std::string(Q9_MANUAL_SOURCE_DIR) + "/" + manual.source),
+        EXPECT_EQ(ManualCheck::HeadingsAtPageFoot(BuildTree::LibrarianManuals() + "/" + manual.pdf,
+                                                  BuildTree::ManualSources() + "/" + manual.source),
                   std::vector<std::string>())
             << manual.pdf;
 }
@@ -76,6 +77,6 @@ TEST(LibrarianManual, NoHeadingIsLeftAtTheFootOfAPage)
 TEST(LibrarianManual, EachManualShowsTheProgramInItsLanguage)
 {
     ManualCheck::ExpectPicturesOfTheirOwn({"librarian-main.png", "librarian-midi-setup.png"},
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[1].pictures,
-                                          std::string(Q9_MANUAL_PICTURE_DIR) + kManuals[0].pictures);
+                                          BuildTree::ManualPictures() + kManuals[1].pictures,
+                                          BuildTree::ManualPictures() + kManuals[0].pictures);
 }

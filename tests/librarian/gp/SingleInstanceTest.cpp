@@ -6,6 +6,7 @@
 #include "platform/WindowPlacement.h"
 #include "tests/librarian/gp/GpTestSupport.h"
 
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 
 #include <string>
@@ -39,7 +40,7 @@ TEST_F(SingleInstanceTest, SecondInstanceHandsOverAndBringsTheFirstForward)
         GP::CSingleInstance::SetCommandHandler([&](const std::string& command) { received.push_back(command); });
     }
     // The guard object is gone; the channel it claimed stays for the life of the process.
-    CChildProcess second(Q9_INSTANCE_HELPER, {m_folder.Path(), "GuardTest", "send", "[open(\"a.q9l\")]"});
+    CChildProcess second(BuildTree::InstanceHelper(), {m_folder.Path(), "GuardTest", "send", "[open(\"a.q9l\")]"});
     EXPECT_EQ("second", second.ReadLine());
     for (int i = 0; i < 3000 && received.empty(); ++i)
     {

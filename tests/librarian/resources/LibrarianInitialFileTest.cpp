@@ -4,6 +4,7 @@
 #include "librarian/app/Data.h"
 #include "librarian/app/InitialFileDocument.h"
 #include "librarian/app/LibrarianFile.h"
+#include "tests/support/BuildTree.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(InitialFiles, TheLibrariansInitialFileHolds256CopiesOfTheScriptsInitialPatch)
 {
-    std::ifstream file(Q9EL_SCRIPT_FOLDER "/InitialData.q9l", std::ios::binary);
+    std::ifstream file(BuildTree::LibrarianScriptFolder() + "/InitialData.q9l", std::ios::binary);
     ASSERT_TRUE(file.good());
     CPatchArray patches;
     ASSERT_EQ(ReadLibrarianFile(file, patches), kFileMessageNone);
@@ -44,7 +45,7 @@ TEST(InitialFiles, TheLibrariansInitialFileHolds256CopiesOfTheScriptsInitialPatc
 
     // The librarian takes it as its template for initialised patches.
     CInitialFileDocument& initial = CInitialFileDocument::GetInstance();
-    EXPECT_TRUE(initial.Load(Q9EL_SCRIPT_FOLDER "/InitialData.q9l"));
+    EXPECT_TRUE(initial.Load(BuildTree::LibrarianScriptFolder() + "/InitialData.q9l"));
     ASSERT_NE(initial.GetFirstPatch(), nullptr);
     EXPECT_EQ(initial.GetFirstPatch()->GetName(), "INIT PATCH  ");
     initial.Reset();

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/MidiBackend.h"
 #include "platform/VirtualMidiBackend.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/SimulatedInstrument.h"
 
@@ -112,7 +113,7 @@ public:
 
 TEST(JackEndToEnd, DevicesOpenTheInstrumentsPortsByNameRequestAndSendData)
 {
-    CJackDummyServer server(Q9_JACKD);
+    CJackDummyServer server(BuildTree::Jackd());
     if (const std::string problem = server.Start(); !problem.empty())
     {
         if (server.IsUnavailable())
@@ -123,7 +124,7 @@ TEST(JackEndToEnd, DevicesOpenTheInstrumentsPortsByNameRequestAndSendData)
     CScopedMidiBackend scoped(backend.get());
 
     CChild instrument;
-    ASSERT_TRUE(instrument.Start({Q9_SIM_INSTRUMENT, "--api", "jack", "--name", "Talvarix Sim"}, true));
+    ASSERT_TRUE(instrument.Start({BuildTree::SimulatedInstrument(), "--api", "jack", "--name", "Talvarix Sim"}, true));
     const std::string toInstrument = "Talvarix Sim:MIDI In";
     const std::string fromInstrument = "Talvarix Sim Out:MIDI Out";
     ASSERT_TRUE(server.WaitForPorts({toInstrument}, {fromInstrument})) << "the instrument's ports did not appear";

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "platform/VirtualMidiBackend.h"
 #include "platform/Wnd.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SimulatedInstrument.h"
 #include "tests/support/TraceCapture.h"
@@ -375,7 +376,7 @@ TEST(MidiDeviceShutDown, DevicesStillOpenAtExitCloseCleanlyInEitherOrder)
     for (const char* mode : {"open", "released"})
     {
         SCOPED_TRACE(mode);
-        CChildProcess helper(Q9_EXIT_ORDER_HELPER, {mode});
+        CChildProcess helper(BuildTree::ExitOrderHelper(), {mode});
         EXPECT_EQ(helper.ReadLine(), "opened");
         EXPECT_EQ(helper.Wait(), 0);
     }

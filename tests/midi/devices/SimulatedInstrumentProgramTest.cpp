@@ -1,6 +1,7 @@
 // The simulated instrument program as a tester uses it by hand: its options, and its memory
 // dump showing what a program wrote to it over JACK.
 #include "platform/MidiBackend.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/JackServer.h"
 #include "tests/support/SimulatedInstrument.h"
@@ -27,7 +28,7 @@ std::string OutputUntilExit(CChildProcess& program, int& exitCode)
 TEST(SimulatedInstrumentProgram, HelpAndWrongOptions)
 {
     int exitCode = -1;
-    CChildProcess help(Q9_SIM_INSTRUMENT, {"--help"});
+    CChildProcess help(BuildTree::SimulatedInstrument(), {"--help"});
     const std::string usage = OutputUntilExit(help, exitCode);
     EXPECT_EQ(0, exitCode);
     EXPECT_NE(std::string::npos, usage.find("Usage: q9_sim_instrument")) << usage;
@@ -39,21 +40,21 @@ TEST(SimulatedInstrumentProgram, HelpAndWrongOptions)
     for (const std::vector<std::string>& arguments : wrong)
     {
         SCOPED_TRACE(arguments[0]);
-        CChildProcess program(Q9_SIM_INSTRUMENT, arguments);
+        CChildProcess program(BuildTree::SimulatedInstrument(), arguments);
         EXPECT_EQ(2, program.Wait());
     }
 }
 
 TEST(SimulatedInstrumentProgram, DumpShowsWhatWasWrittenOverJack)
 {
-    CJackDummyServer server(Q9_JACKD);
+    CJackDummyServer server(BuildTree::Jackd());
     if (const std::string problem = server.Start(); !problem.empty())
     {
         if (server.IsUnavailable())
             GTEST_SKIP() << problem;
         FAIL() << problem;
     }
-    CChildProcess instrument(Q9_SIM_INSTRUMENT, {"--api", "jack", "--name", "Sim Dump", "--memory", "librarian"});
+    CChildProcess instrument(BuildTree::SimulatedInstrument(), {"--api", "jack", "--name", "Sim Dump", "--memory", "librarian"});
     ASSERT_EQ("ready", instrument.ReadLine());
     const std::string toInstrument = "Sim Dump:MIDI In";
     ASSERT_TRUE(server.WaitForPorts({toInstrument}, {}));

@@ -1,5 +1,6 @@
 #include "midi/framework/CVeyDataSmfWriter.h"
 #include "tests/midi/ml/SmfFixtures.h"
+#include "tests/support/BuildTree.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace
 ML::Bytes GoldenFile(const std::string& name)
 {
     const char* folder = std::getenv("Q9_TEST_DATA");
-    const std::string bytes = ReadFileBytes(std::string(folder ? folder : Q9_SOURCE_TEST_DATA) + "/midi/" + name);
+    const std::string bytes = ReadFileBytes((folder ? std::string(folder) : BuildTree::TestData()) + "/midi/" + name);
     return ML::Bytes(bytes.begin(), bytes.end());
 }
 

@@ -1,5 +1,6 @@
 // The program's single-instance guard with real second processes: this test process is the
 // first instance (it runs the event loop), the channel helper of tests/platform plays the others.
+#include "tests/support/BuildTree.h"
 #include "toolkit/gt/InstanceManager.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
@@ -36,7 +37,7 @@ TEST_F(InstanceManagerTest, RequestsWaitUntilStartUpHasFinished)
     {
         GT::CInstanceManager manager("Talvarix Editor");
         ASSERT_TRUE(manager.IsFirstInstance());
-        CChildProcess starter(Q9_INSTANCE_HELPER, {m_folder.Path(), "InstanceManagerTalvarix Editor", "send",
+        CChildProcess starter(BuildTree::InstanceHelper(), {m_folder.Path(), "InstanceManagerTalvarix Editor", "send",
                                                    "[open(\"/home/u/patch.q9e\")]"});
         EXPECT_EQ(starter.ReadLine(), "second");
         ASSERT_TRUE(GT::CInstanceManager::WaitForRequests(1, CChildProcess::kBoundMs));
@@ -49,7 +50,7 @@ TEST_F(InstanceManagerTest, RequestsWaitUntilStartUpHasFinished)
     EXPECT_EQ(m_requests[0], "[open(\"/home/u/patch.q9e\")]");
 
     // Later requests go straight to the handler.
-    CChildProcess again(Q9_INSTANCE_HELPER, {m_folder.Path(), "InstanceManagerTalvarix Editor", "send", ""});
+    CChildProcess again(BuildTree::InstanceHelper(), {m_folder.Path(), "InstanceManagerTalvarix Editor", "send", ""});
     ASSERT_TRUE(GT::CInstanceManager::WaitForRequests(2, CChildProcess::kBoundMs));
     EXPECT_EQ(again.Wait(), 0);
     ASSERT_EQ(m_requests.size(), 2u);
@@ -58,7 +59,7 @@ TEST_F(InstanceManagerTest, RequestsWaitUntilStartUpHasFinished)
 
 TEST_F(InstanceManagerTest, SecondInstanceHandsItsRequestToTheFirst)
 {
-    CChildProcess first(Q9_INSTANCE_HELPER, {m_folder.Path(), "InstanceManagerTalvarix Librarian", "first", "1"});
+    CChildProcess first(BuildTree::InstanceHelper(), {m_folder.Path(), "InstanceManagerTalvarix Librarian", "first", "1"});
     ASSERT_EQ(first.ReadLine(), "first");
     GT::CInstanceManager manager("Talvarix Librarian", "[open(\"/tmp/a.q9l\")]");
     EXPECT_FALSE(manager.IsFirstInstance());

@@ -1,0 +1,14 @@
+#pragma once
+// The programs the start benchmarks run, where this build made them. The paths live in one small
+// generated source (benchmarks/CMakeLists.txt), so the benchmarks' own sources compile alike in
+// every clone folder and the shared compiler cache keeps them.
+
+#include <string>
+
+namespace Bench
+{
+std::string BuiltEditor();
+std::string BuiltLibrarian();
+std::string MinimalQtWindow();        // the peer: a minimal Qt Widgets program with one window
+std::string EditorFixtureScript();    // a small script for an editor without its bundled one
+}
