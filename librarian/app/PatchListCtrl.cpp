@@ -88,10 +88,18 @@ void CParameterListCtrl::SetItems()
 
 int CParameterListCtrl::ColumnWidthFor(const std::string& text) const
 {
+    return ColumnWidthFor(std::vector<std::string>{text});
+}
+
+int CParameterListCtrl::ColumnWidthFor(const std::vector<std::string>& texts) const
+{
     CClientDC dc(const_cast<CParameterListCtrl*>(this));
     dc.SelectObject(GetFont());
+    int widest = 0;
+    for (const std::string& text : texts)
+        widest = std::max(widest, dc.GetTextExtent(text).cx);
     // The cells leave a space's width on either side of their text, and the grid takes a pixel.
-    return dc.GetTextExtent(text).cx + 2 * dc.GetTextExtent(" ").cx + 1;
+    return widest + 2 * dc.GetTextExtent(" ").cx + 1;
 }
 
 void CParameterListCtrl::InsertColumns()
@@ -464,9 +472,11 @@ void CPatchListCtrl::StoreText(CParameter& patch, int type, const std::string& t
 
 std::string CPatchListCtrl::GetDefaultWidths() const
 {
-    // Names are printable ASCII: the widest of those, twelve times.
-    int nameWidth = 110;
+    // Names are printable ASCII: the widest of those, twelve times, measured with one device
+    // context (a first start lays out its lists with these before its first picture).
+    std::vector<std::string> names;
     for (char c = ' '; c < 127; ++c)
-        nameWidth = std::max(nameWidth, ColumnWidthFor(std::string(CPatch::kNameLength, c)));
+        names.emplace_back(CPatch::kNameLength, c);
+    const int nameWidth = std::max(110, ColumnWidthFor(names));
     return "84," + std::to_string(nameWidth) + ",130,130,130,130";
 }

@@ -45,6 +45,8 @@ public:
     virtual std::string GetDefaultWidths() const = 0;
     // Width of a column that shows `text` whole in the list's font, margins included.
     int ColumnWidthFor(const std::string& text) const;
+    // The same for the widest of `texts`.
+    int ColumnWidthFor(const std::vector<std::string>& texts) const;
 
     bool HasEndOfLine() const { return m_endOfLine; }
     size_t GetPatchCount() const;

@@ -1,6 +1,7 @@
 #include "librarian/app/AllocatorSettings.h"
 #include "librarian/app/LibrarianApp.h"
 #include "platform/FontConfiguration.h"
+#include "platform/PaintThreads.h"
 #include "platform/StartupHeap.h"
 #include "toolkit/gt/TraceTextOut.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     PrefillHeap((3 << 20) + (512 << 10));
     // Its frame measures its menus and status bar before it shows.
     LoadFontConfiguration();
+    // Its lists' scroll bars are the first tall fills it paints; they need no pool of threads.
+    KeepPaintingToOneWorker();
     // The command line is one path; a path with blanks arrives as several arguments.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)
