@@ -67,6 +67,32 @@ std::chrono::milliseconds CoarseNow()
     return std::chrono::milliseconds(static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
+// RtMidi's JACK output, when deleted, frees the ring buffer its messages wait in before it stops
+// its JACK client, so a process cycle that began before the port closed can still be reading the
+// freed buffer: now and then a crash when a program closes its output or ends on a loaded machine.
+// A closed output is therefore deleted only once it has been closed for a while, when the next one
+// closes; those still waiting when the program ends are left to the end of the process.
+class CClosedJackOutputs
+{
+public:
+    static void Keep(std::unique_ptr<RtMidiOut> output)
+    {
+        // Never destroyed: the outputs it holds at exit must not be deleted then either.
+        static CClosedJackOutputs* const closed = new CClosedJackOutputs;
+        output->closePort();
+        output->setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
+        std::lock_guard<std::mutex> lock(closed->m_mutex);
+        const std::chrono::milliseconds now = CoarseNow();
+        while (!closed->m_outputs.empty() && now - closed->m_outputs.front().first > std::chrono::seconds(2))
+            closed->m_outputs.erase(closed->m_outputs.begin());
+        closed->m_outputs.emplace_back(now, std::move(output));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<std::chrono::milliseconds, std::unique_ptr<RtMidiOut>>> m_outputs;
+};
+
 struct CRawPort
 {
     std::string rawName;   // as RtMidi names it; needed to find the port again
@@ -122,6 +148,12 @@ public:
     CRtOutputConnection(CRtMidiBackend& backend, std::string rawName)
         : m_backend(backend), m_rawName(std::move(rawName))
     {
+    }
+
+    ~CRtOutputConnection() override
+    {
+        if (m_output && m_output->getCurrentApi() == RtMidi::UNIX_JACK)
+            CClosedJackOutputs::Keep(std::move(m_output));
     }
 
     MMRESULT Open(RtMidi::Api api, const std::string& clientName);
