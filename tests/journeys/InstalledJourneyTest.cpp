@@ -122,6 +122,16 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
         ASSERT_FALSE(main.empty()) << "no main window";
         EXPECT_TRUE(m_desktop->WaitUntilDrawn(main, Bound()));
         m_desktop->Picture(main, std::string(p.program) + "-installed");
+        if (p.notSetUpMessage)
+        {
+            // With no device chosen the editor loads its MIDI module once a list of ports is
+            // needed: Setup > Set Up MIDI Devices...
+            EXPECT_TRUE(m_desktop->ChooseMenu(main, 144, 0, 0, p.program));
+            const std::string setUp = m_desktop->WaitForWindow("^Set Up MIDI Devices$", Bound());
+            ASSERT_FALSE(setUp.empty());
+            m_desktop->Keys(setUp, "Escape");
+            EXPECT_TRUE(m_desktop->WaitForNoWindow("^Set Up MIDI Devices$", Bound()));
+        }
         // Closed from the window manager: the tracer ends with the program and gives its status.
         m_desktop->Keys(main, "alt+F4");
         EXPECT_EQ(program->Wait(Bound()), 0) << "ends in order";
