@@ -470,6 +470,51 @@ void AddNestedTypes(int levels, int children, bool asArray)
 }
 }
 
+// Value elements are compared and counted as the reader left them; one changed after reading is
+// taken as changed: it declares its own record, and its new array members count in the limit.
+TEST_F(StructCreationTest, ValueElementsChangedAfterReadingAreTakenAsChanged)
+{
+    const std::string value = "<value><type>int2x7</type><name>p</name><range>0,1023</range><default>512</default></value>";
+    std::string addresses;
+    for (int i = 0; i < 1024; ++i)
+        addresses += "<address>00 00</address>";
+    const std::string script = "<script><structType><type>aT</type><name>$name</name>" + value +
+                               "</structType><structType><type>bT</type><name>$name</name>" + value +
+                               "</structType><structType><type>manyT</type><name>$name</name>" + value +
+                               "</structType><structType><type>rootT</type><name>$name</name><address>$address</address>"
+                               "<struct><type>aT</type><name>a</name></struct>"
+                               "<struct><type>bT</type><name>b</name></struct></structType>"
+                               "<structType><type>arrayT</type><name>$name</name><address>$address</address>"
+                               "<struct><type>manyT</type><name>m</name>" + addresses + "</struct></structType>"
+                               "<struct><type>rootT</type><name>fm</name><address>10 00 00 00</address></struct></script>";
+    CVeyTypeDefinitions& types = CVeyScriptDefinitions::GetInstance().GetBufferGroup().structTypes;
+    const auto valueOf = [&types](const char* type) -> CVeyElementDefinition& {
+        return VeyFindTypeDefinition(types, type)->GetLeafChildren()[0];
+    };
+
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    for (auto& attribute : valueOf("bT").GetAttributes())
+        if (attribute.first == "default")
+            attribute.second = "7";
+    {
+        CTraceCapture trace;
+        ASSERT_TRUE(manager.CreateStructs()) << trace.Text();
+    }
+    EXPECT_EQ(manager.FindValueOrNull("fm.a.p")->GetNumber(), 512);
+    EXPECT_EQ(manager.FindValueOrNull("fm.b.p")->GetNumber(), 7);
+
+    // 1 + 1,024 x (1 + 1) structs and values as read; 1 + 1,024 x (1 + 1,024) once the value of
+    // each member is an array of 1,024.
+    ResetModel();
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    CVeyScriptDefinitions::GetInstance().GetBufferGroup().rootStructs[0].SetTypeName("arrayT");
+    for (int i = 0; i < 1024; ++i)
+        valueOf("manyT").Add("address", "00");
+    CTraceCapture trace;
+    EXPECT_FALSE(manager.CreateStructs());
+    EXPECT_EQ(trace.Text(), "Root structs are too large: more than 1048576 structs and values.\n");
+}
+
 TEST_F(StructCreationTest, AModelPastTheSizeLimitIsRefusedBeforeItIsBuilt)
 {
     const struct
