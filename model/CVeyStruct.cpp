@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <typeinfo>
 #include <ostream>
 #include <tuple>
 #include <unordered_map>
@@ -321,6 +322,34 @@ std::unique_ptr<CVeyStruct> CVeyNodeStruct::Clone() const
     clone->m_parent = m_parent;
     CloneChildrenInto(*clone);
     return clone;
+}
+
+CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
+{
+    CVeyStructList clones;
+    clones.reserve(count);
+    if (typeid(source) != typeid(CVeyNodeStruct))
+    {
+        for (size_t i = 0; i < count; ++i)
+            clones.push_back(source.Clone());
+        return clones;
+    }
+    const auto& node = static_cast<const CVeyNodeStruct&>(source);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto clone = std::make_unique<CVeyNodeStruct>();
+        clone->m_definition = node.m_definition;
+        clone->m_parent = node.m_parent;
+        clone->m_children.reserve(node.m_children.size());
+        clones.push_back(std::move(clone));
+    }
+    for (const auto& child : node.m_children)
+    {
+        CVeyStructList copies = VeyCloneStructs(*child, count);
+        for (size_t i = 0; i < count; ++i)
+            static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(std::move(copies[i]));
+    }
+    return clones;
 }
 
 // ---- leaf ----

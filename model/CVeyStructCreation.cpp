@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -542,18 +543,27 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     // Every member is a copy of the first, leaves of the same sizes.
     const uint64_t firstLeafBytes = conversion.leafBytes - leafBytesBefore;
 
-    uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
+    // The members that fit under the limit are copied with their bytes. Past it the first member
+    // gives its bytes back, so that the clones made from it neither count nor copy any: Attach
+    // makes them all.
+    const uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
+    size_t withBytes = extraAddresses.size();
+    if (memberBytes != 0)
+    {
+        const uint64_t room = kMaxModelBytes - std::min(conversion.preparedBytes, kMaxModelBytes);
+        withBytes = static_cast<size_t>(std::min<uint64_t>(withBytes, room / memberBytes));
+    }
+    CVeyStructList members = VeyCloneStructs(first, withBytes);
+    conversion.preparedBytes += withBytes * memberBytes;
+    if (withBytes < extraAddresses.size())
+    {
+        ReleasePreparedBytes(first);
+        CVeyStructList rest = VeyCloneStructs(first, extraAddresses.size() - withBytes);
+        std::move(rest.begin(), rest.end(), std::back_inserter(members));
+    }
     for (size_t i = 0; i < extraAddresses.size(); ++i)
     {
-        if (memberBytes != 0 && conversion.preparedBytes + memberBytes > kMaxModelBytes)
-        {
-            // At the limit the first member gives its bytes back, so that the clones made from it
-            // neither count nor copy any: Attach makes them all.
-            ReleasePreparedBytes(first);
-            memberBytes = 0;
-        }
-        std::unique_ptr<CVeyStruct> member = first.Clone();
-        conversion.preparedBytes += memberBytes;
+        std::unique_ptr<CVeyStruct> member = std::move(members[i]);
         CVeyElementDefinition::CAttributes own = memberAttributes;
         const std::string name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
         if (std::string* nameValue = FindLastAttribute(own, "name"))
