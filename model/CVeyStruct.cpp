@@ -432,8 +432,18 @@ bool CVeyLeafStruct::TakePreparedDefaults()
 
 uint64_t CVeyLeafStruct::NewLayout()
 {
+    // Each thread takes its numbers from the shared counter in runs: a model is built with one new
+    // layout per value added, and a locked add for each would cost more than adding the value.
+    constexpr uint64_t kRun = 4096;
     static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    thread_local uint64_t at = 0;
+    thread_local uint64_t end = 0;
+    if (at == end)
+    {
+        at = next.fetch_add(kRun, std::memory_order_relaxed);
+        end = at + kRun;
+    }
+    return at++;
 }
 
 CVeyValue* CVeyLeafStruct::AddValue(const CVeyValueDefinition* definition)
