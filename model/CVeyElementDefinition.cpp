@@ -127,11 +127,28 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
     }
     m_packed = true;
     CPackedAttributes& packed = m_packedForm;
-    AppendLength(packed.text, name.size());
-    packed.text.append(name.data(), name.size());
-    AppendLength(packed.text, value.size());
-    packed.text.append(value.data(), value.size());
-    packed.hash = MixText(MixText(packed.hash, name), value);
+    // The usual attribute is put together here and appended in one piece.
+    char record[128];
+    const size_t size = name.size() + value.size() + 2;
+    if (name.size() < 0x80 && value.size() < 0x80 && size <= sizeof record)
+    {
+        char* at = record;
+        *at++ = static_cast<char>(name.size());
+        std::memcpy(at, name.data(), name.size());
+        at += name.size();
+        *at++ = static_cast<char>(value.size());
+        std::memcpy(at, value.data(), value.size());
+        packed.text.append(record, size);
+        packed.hash = MixText(packed.hash, std::string_view(record, size));
+    }
+    else
+    {
+        AppendLength(packed.text, name.size());
+        packed.text.append(name.data(), name.size());
+        AppendLength(packed.text, value.size());
+        packed.text.append(value.data(), value.size());
+        packed.hash = MixText(MixText(packed.hash, name), value);
+    }
     ++packed.count;
     packed.addresses += name == "address";
     packed.macros = packed.macros || value.find('$') != std::string_view::npos;
