@@ -113,6 +113,34 @@ bool CVeyElementDefinition::CPackedText::operator==(const CPackedText& other) co
     return m_size == other.m_size && std::memcmp(data(), other.data(), m_size) == 0;
 }
 
+// The packed form is kept out of the record: a script's other elements should not carry its room.
+static_assert(sizeof(CVeyElementDefinition) <= sizeof(std::string) + sizeof(CVeyElementDefinition::CAttributes) +
+                                                   sizeof(void*),
+              "an element record holds its type name, its list and a pointer");
+
+CVeyElementDefinition::CVeyElementDefinition(const CVeyElementDefinition& other)
+    : m_typeName(other.m_typeName),
+      m_attributes(other.m_attributes),
+      m_packed(other.m_packed ? std::make_unique<CPackedAttributes>(*other.m_packed) : nullptr)
+{
+}
+
+CVeyElementDefinition& CVeyElementDefinition::operator=(const CVeyElementDefinition& other)
+{
+    if (this != &other)
+    {
+        m_typeName = other.m_typeName;
+        m_attributes = other.m_attributes;
+        if (!other.m_packed)
+            m_packed.reset();
+        else if (m_packed)
+            *m_packed = *other.m_packed;
+        else
+            m_packed = std::make_unique<CPackedAttributes>(*other.m_packed);
+    }
+    return *this;
+}
+
 void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view value)
 {
     if (!m_packed && !m_attributes.empty())
@@ -120,13 +148,14 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
         m_attributes.emplace_back(name, value);
         return;
     }
-    if (m_listed)
+    if (m_packed && m_packed->listed)
     {
         GetAttributes().emplace_back(name, value);
         return;
     }
-    m_packed = true;
-    CPackedAttributes& packed = m_packedForm;
+    if (!m_packed)
+        m_packed = std::make_unique<CPackedAttributes>();
+    CPackedAttributes& packed = *m_packed;
     // The usual attribute is put together here and appended in one piece.
     char record[128];
     const size_t size = name.size() + value.size() + 2;
@@ -157,9 +186,9 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
 void CVeyElementDefinition::ListPacked() const
 {
     m_attributes.clear();
-    m_attributes.reserve(m_packedForm.count);
-    const char* at = m_packedForm.text.data();
-    const char* const end = at + m_packedForm.text.size();
+    m_attributes.reserve(m_packed->count);
+    const char* at = m_packed->text.data();
+    const char* const end = at + m_packed->text.size();
     while (at != end)
     {
         const size_t nameLength = ReadLength(at);
@@ -170,22 +199,20 @@ void CVeyElementDefinition::ListPacked() const
                                   std::forward_as_tuple(at, valueLength));
         at += valueLength;
     }
-    m_listed = true;
+    m_packed->listed = true;
 }
 
 void CVeyElementDefinition::ForgetPacked()
 {
-    if (!m_listed)
+    if (!m_packed->listed)
         ListPacked();
-    m_packed = false;
-    m_listed = false;
-    m_packedForm = CPackedAttributes();
+    m_packed.reset();
 }
 
 size_t CVeyElementDefinition::CountAddresses() const
 {
     if (m_packed)
-        return m_packedForm.addresses;
+        return m_packed->addresses;
     size_t count = 0;
     for (const CAttribute& attribute : m_attributes)
         count += attribute.first.size() == 7 && std::memcmp(attribute.first.data(), "address", 7) == 0;
@@ -213,9 +240,7 @@ void CVeyElementDefinition::Clear()
 {
     m_typeName.clear();
     m_attributes.clear();
-    m_packedForm = CPackedAttributes();
-    m_packed = false;
-    m_listed = false;
+    m_packed.reset();
 }
 
 void CVeyTypeDefinition::Clear()

@@ -4,6 +4,7 @@
 // and reports what is left as unknown tags.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,10 +53,16 @@ public:
         uint32_t count = 0;       // attributes
         uint32_t addresses = 0;   // attributes named "address"
         bool macros = false;      // a value holds a '$'
+        mutable bool listed = false;   // the element's list holds them too
     };
 
     CVeyElementDefinition() = default;
     explicit CVeyElementDefinition(const std::string& typeName) : m_typeName(typeName) {}
+    CVeyElementDefinition(const CVeyElementDefinition& other);
+    CVeyElementDefinition& operator=(const CVeyElementDefinition& other);
+    CVeyElementDefinition(CVeyElementDefinition&&) noexcept = default;
+    CVeyElementDefinition& operator=(CVeyElementDefinition&&) noexcept = default;
+    ~CVeyElementDefinition() = default;
 
     // The text of the element's child named "type"; empty when it has none.
     const std::string& GetTypeName() const { return m_typeName; }
@@ -65,7 +72,7 @@ public:
     // change, it is the only form the element keeps.
     const CAttributes& GetAttributes() const
     {
-        if (m_packed && !m_listed)
+        if (m_packed && !m_packed->listed)
             ListPacked();
         return m_attributes;
     }
@@ -82,7 +89,7 @@ public:
     // attributes in no other form.
     void AddPacked(std::string_view name, std::string_view value);
     // The packed attributes, or null when the element keeps its attributes as a list only.
-    const CPackedAttributes* GetPacked() const { return m_packed ? &m_packedForm : nullptr; }
+    const CPackedAttributes* GetPacked() const { return m_packed.get(); }
     // Attributes named "address": the members of an array, when there is more than one.
     size_t CountAddresses() const;
 
@@ -99,9 +106,9 @@ private:
 
     std::string m_typeName;
     mutable CAttributes m_attributes;
-    CPackedAttributes m_packedForm;
-    bool m_packed = false;          // m_packedForm holds the attributes
-    mutable bool m_listed = false;  // m_attributes holds them too
+    // Out of line: most elements are never packed, and every element of a script pays for what
+    // the record holds in itself.
+    std::unique_ptr<CPackedAttributes> m_packed;
 };
 
 // The body of a "structType" or "panelType": the type's own name and attributes, plus its children.
