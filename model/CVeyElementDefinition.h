@@ -2,7 +2,11 @@
 // The records the script reader fills: one per element of the script. Every owner (resources,
 // structs, MIDI ports, panels, controls) takes the attributes it knows out of a copy of the list
 // and reports what is left as unknown tags.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,18 +16,82 @@ public:
     using CAttribute = std::pair<std::string, std::string>;   // (name, value)
     using CAttributes = std::vector<CAttribute>;              // file order, duplicates kept
 
+    // The attributes as a reader stored them in one run of text, with what the model's creation
+    // asks of every value element worked out once: a script holds such elements by the ten
+    // thousand, and one heap block of text each is far less to walk and to free than a list.
+    // Text held in the record itself up to a size that fits the usual value element, on the heap
+    // beyond it: most elements then cost no allocation of their own to read, walk or free.
+    class CPackedText
+    {
+    public:
+        CPackedText() = default;
+        CPackedText(const CPackedText& other) { *this = other; }
+        CPackedText& operator=(const CPackedText& other);
+        CPackedText(CPackedText&& other) noexcept { *this = std::move(other); }
+        CPackedText& operator=(CPackedText&& other) noexcept;
+        ~CPackedText() { delete[] m_heap; }
+
+        const char* data() const { return m_heap ? m_heap : m_inline; }
+        size_t size() const { return m_size; }
+        void append(const char* text, size_t size);
+        bool operator==(const CPackedText& other) const;
+
+    private:
+        static constexpr size_t kInline = 44;
+        char* m_heap = nullptr;   // the text when it is longer than kInline
+        uint32_t m_size = 0;
+        uint32_t m_capacity = kInline;
+        char m_inline[kInline] = {};
+    };
+
+    struct CPackedAttributes
+    {
+        // Per attribute: the name's length, the name, the value's length, the value; each length
+        // in 7-bit groups, low group first, the high bit set on all groups but the last.
+        CPackedText text;
+        uint64_t hash = 0;        // of the names and values, in order
+        uint32_t count = 0;       // attributes
+        uint32_t addresses = 0;   // attributes named "address"
+        bool macros = false;      // a value holds a '$'
+        mutable bool listed = false;   // the element's list holds them too
+    };
+
     CVeyElementDefinition() = default;
     explicit CVeyElementDefinition(const std::string& typeName) : m_typeName(typeName) {}
+    CVeyElementDefinition(const CVeyElementDefinition& other);
+    CVeyElementDefinition& operator=(const CVeyElementDefinition& other);
+    CVeyElementDefinition(CVeyElementDefinition&&) noexcept = default;
+    CVeyElementDefinition& operator=(CVeyElementDefinition&&) noexcept = default;
+    ~CVeyElementDefinition() = default;
 
     // The text of the element's child named "type"; empty when it has none.
     const std::string& GetTypeName() const { return m_typeName; }
     void SetTypeName(std::string typeName) { m_typeName = std::move(typeName); }
 
-    const CAttributes& GetAttributes() const { return m_attributes; }
-    CAttributes& GetAttributes() { return m_attributes; }
+    // Packed attributes are made into the list on first use. Once the list is handed out for
+    // change, it is the only form the element keeps.
+    const CAttributes& GetAttributes() const
+    {
+        if (m_packed && !m_packed->listed)
+            ListPacked();
+        return m_attributes;
+    }
+    CAttributes& GetAttributes()
+    {
+        if (m_packed)
+            ForgetPacked();
+        return m_attributes;
+    }
 
     // Appends one attribute; an existing one of the same name stays.
-    void Add(const std::string& name, const std::string& value) { m_attributes.emplace_back(name, value); }
+    void Add(const std::string& name, const std::string& value) { GetAttributes().emplace_back(name, value); }
+    // The same for a reader filling a new element: kept packed while the element holds its
+    // attributes in no other form.
+    void AddPacked(std::string_view name, std::string_view value);
+    // The packed attributes, or null when the element keeps its attributes as a list only.
+    const CPackedAttributes* GetPacked() const { return m_packed.get(); }
+    // Attributes named "address": the members of an array, when there is more than one.
+    size_t CountAddresses() const;
 
     // Value of the first attribute called `name`, or null.
     const std::string* FindFirst(const std::string& name) const;
@@ -33,8 +101,14 @@ public:
     void Clear();
 
 private:
+    void ListPacked() const;
+    void ForgetPacked();
+
     std::string m_typeName;
-    CAttributes m_attributes;
+    mutable CAttributes m_attributes;
+    // Out of line: most elements are never packed, and every element of a script pays for what
+    // the record holds in itself.
+    std::unique_ptr<CPackedAttributes> m_packed;
 };
 
 // The body of a "structType" or "panelType": the type's own name and attributes, plus its children.
@@ -47,14 +121,35 @@ public:
     CChildren& GetStructuralChildren() { return m_structuralChildren; }
     const CChildren& GetStructuralChildren() const { return m_structuralChildren; }
     // Children tagged "value" or "control", in file order.
-    CChildren& GetLeafChildren() { return m_leafChildren; }
+    CChildren& GetLeafChildren()
+    {
+        m_leafMembersKnown = false;
+        return m_leafChildren;
+    }
     const CChildren& GetLeafChildren() const { return m_leafChildren; }
+    // For a reader: a new leaf child to fill, then AddedLeafChild once it is filled. The members
+    // of the leaf children stay known that way, without a walk of them all.
+    CVeyElementDefinition& AddLeafChild()
+    {
+        m_leafChildren.emplace_back();
+        return m_leafChildren.back();
+    }
+    void AddedLeafChild() { m_leafMembers += std::max<size_t>(m_leafChildren.back().CountAddresses(), 1); }
+    // The array members the leaf children stand for together (one per address, at least one each);
+    // false once the children were handed out for change.
+    bool GetLeafMembers(uint64_t& members) const
+    {
+        members = m_leafMembers;
+        return m_leafMembersKnown;
+    }
 
     void Clear();
 
 private:
     CChildren m_structuralChildren;
     CChildren m_leafChildren;
+    uint64_t m_leafMembers = 0;
+    bool m_leafMembersKnown = true;
 };
 
 using CVeyElementDefinitions = std::vector<CVeyElementDefinition>;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -61,7 +62,7 @@ const char* CVeyPlainElementReader::Read(const char* from, const char* end, cons
 }
 
 bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefinition& definition,
-                                          CVeyTypeDefinition* type)
+                                          CVeyTypeDefinition* type, bool packed)
 {
     CVeyElementDefinition::CAttributes& attributes = m_attributes[m_depth];
     attributes.clear();
@@ -70,11 +71,15 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
     {
         if (tag.Ends(element))
         {
-            CVeyElementDefinition::CAttributes& kept = definition.GetAttributes();
-            kept.reserve(kept.size() + attributes.size());
-            kept.insert(kept.end(), std::make_move_iterator(attributes.begin()),
-                        std::make_move_iterator(attributes.end()));
-            attributes.clear();
+            // Asking a packed definition for its list would unpack it.
+            if (!attributes.empty())
+            {
+                CVeyElementDefinition::CAttributes& kept = definition.GetAttributes();
+                kept.reserve(kept.size() + attributes.size());
+                kept.insert(kept.end(), std::make_move_iterator(attributes.begin()),
+                            std::make_move_iterator(attributes.end()));
+                attributes.clear();
+            }
             return true;
         }
         // What the general reading treats in its own way: an empty tag ends a body, an end tag out
@@ -85,14 +90,21 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
             return false;
         if (type && IsTypeChild(name.begin, name.length))
         {
-            CVeyTypeDefinition::CChildren& children =
-                name.length == 6 || name.begin[0] == 'p' ? type->GetStructuralChildren() : type->GetLeafChildren();
-            children.emplace_back();
+            const bool leaf = !(name.length == 6 || name.begin[0] == 'p');
+            CVeyElementDefinition* child = nullptr;
+            if (leaf)
+                child = &type->AddLeafChild();
+            else
+                child = &type->GetStructuralChildren().emplace_back();
             ++m_depth;
-            const bool read = ReadChildren(name, children.back(), nullptr);
+            // A value element's attributes are kept packed: a script has them by the ten thousand.
+            const bool packed = name.length == 5 && name.begin[0] == 'v';
+            const bool read = ReadChildren(name, *child, nullptr, packed);
             --m_depth;
             if (!read)
                 return false;
+            if (leaf)
+                type->AddedLeafChild();
         }
         else
         {
@@ -103,6 +115,9 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
                 return false;
             if (name.length == 4 && std::memcmp(name.begin, "type", 4) == 0)
                 definition.SetTypeName(std::string(text, endTag.open));
+            else if (packed)
+                definition.AddPacked(std::string_view(name.begin, name.length),
+                                     std::string_view(text, static_cast<size_t>(endTag.open - text)));
             else
                 attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(name.begin, name.length),
                                         std::forward_as_tuple(text, endTag.open));

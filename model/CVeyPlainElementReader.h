@@ -38,8 +38,10 @@ private:
     // The next tag after the position; false when the text ends before one is complete.
     bool NextTag(CTag& tag);
     // The children of an element until its end tag: each the text of one child element, except
-    // for type children, which `type` takes (it is null inside them). False to give up.
-    bool ReadChildren(const CName& element, CVeyElementDefinition& definition, CVeyTypeDefinition* type);
+    // for type children, which `type` takes (it is null inside them). `packed`: the attributes go
+    // into the definition packed. False to give up.
+    bool ReadChildren(const CName& element, CVeyElementDefinition& definition, CVeyTypeDefinition* type,
+                      bool packed = false);
     // The text of the child `child` up to its end tag, into the definition.
     bool ReadText(const CName& child, CVeyElementDefinition& definition);
 

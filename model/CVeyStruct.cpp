@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <typeinfo>
 #include <ostream>
 #include <tuple>
 #include <unordered_map>
@@ -323,6 +324,34 @@ std::unique_ptr<CVeyStruct> CVeyNodeStruct::Clone() const
     return clone;
 }
 
+CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
+{
+    CVeyStructList clones;
+    clones.reserve(count);
+    if (typeid(source) != typeid(CVeyNodeStruct))
+    {
+        for (size_t i = 0; i < count; ++i)
+            clones.push_back(source.Clone());
+        return clones;
+    }
+    const auto& node = static_cast<const CVeyNodeStruct&>(source);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto clone = std::make_unique<CVeyNodeStruct>();
+        clone->m_definition = node.m_definition;
+        clone->m_parent = node.m_parent;
+        clone->m_children.reserve(node.m_children.size());
+        clones.push_back(std::move(clone));
+    }
+    for (const auto& child : node.m_children)
+    {
+        CVeyStructList copies = VeyCloneStructs(*child, count);
+        for (size_t i = 0; i < count; ++i)
+            static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(std::move(copies[i]));
+    }
+    return clones;
+}
+
 // ---- leaf ----
 
 bool CVeyLeafStruct::Attach(CVeyStruct* parent)
@@ -403,8 +432,18 @@ bool CVeyLeafStruct::TakePreparedDefaults()
 
 uint64_t CVeyLeafStruct::NewLayout()
 {
+    // Each thread takes its numbers from the shared counter in runs: a model is built with one new
+    // layout per value added, and a locked add for each would cost more than adding the value.
+    constexpr uint64_t kRun = 4096;
     static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    thread_local uint64_t at = 0;
+    thread_local uint64_t end = 0;
+    if (at == end)
+    {
+        at = next.fetch_add(kRun, std::memory_order_relaxed);
+        end = at + kRun;
+    }
+    return at++;
 }
 
 CVeyValue* CVeyLeafStruct::AddValue(const CVeyValueDefinition* definition)

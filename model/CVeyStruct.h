@@ -213,8 +213,15 @@ public:
     std::unique_ptr<CVeyStruct> Clone() const override;
 
 private:
+    friend CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count);
+
     CVeyStruct* m_parent = nullptr;
 };
+
+// `count` copies of `source`, each as its Clone makes it. The copies of a node are made child by
+// child, every child copied `count` times while it is at hand: an array of large members is
+// copied in a fraction of the time it takes member by member.
+CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count);
 
 class CVeyLeafStruct : public CVeyStruct
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -150,6 +151,13 @@ public:
     // copied before it is read: it names a macro, or it is an array (more than one address).
     static bool MakeKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
     {
+        // Packed attributes come with their hash: the element's text need not be read for it.
+        if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
+        {
+            key = Mix(Mix(static_cast<uint32_t>(defaultAddress) | uint64_t(1) << 32, value.GetTypeName().size()),
+                      packed->hash);
+            return !packed->macros && packed->addresses <= 1;
+        }
         bool dollar = false;
         int addresses = 0;
         // The type and the attributes' names are mostly the same few: their lengths go into the
@@ -200,6 +208,10 @@ public:
 private:
     static bool Same(const CVeyElementDefinition& a, const CVeyElementDefinition& b)
     {
+        const CVeyElementDefinition::CPackedAttributes* packedA = a.GetPacked();
+        const CVeyElementDefinition::CPackedAttributes* packedB = b.GetPacked();
+        if (packedA || packedB)
+            return packedA && packedB && SameText(a.GetTypeName(), b.GetTypeName()) && packedA->text == packedB->text;
         const CVeyElementDefinition::CAttributes& x = a.GetAttributes();
         const CVeyElementDefinition::CAttributes& y = b.GetAttributes();
         if (x.size() != y.size() || !SameText(a.GetTypeName(), b.GetTypeName()))
@@ -330,13 +342,9 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
 {
     constexpr uint64_t tooMany = kMaxModelElements + 1;
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
-    // How many array members a value element stands for: one per address. Compared in line, as a
-    // script has values by the ten thousand.
+    // How many array members a value element stands for: one per address.
     const auto valueMembers = [](const CVeyElementDefinition& value) {
-        uint64_t count = 0;
-        for (const auto& attribute : value.GetAttributes())
-            count += attribute.first.size() == 7 && std::memcmp(attribute.first.data(), "address", 7) == 0;
-        return std::max<uint64_t>(count, 1);
+        return std::max<uint64_t>(value.CountAddresses(), 1);
     };
     // How many array members an instance stands for: one per address, under the type's own key.
     const auto members = [](const CVeyElementDefinition* type, const CVeyElementDefinition& instance) {
@@ -365,8 +373,11 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
         }
         chain.push_back(&type);
         uint64_t count = 1;
-        for (const CVeyElementDefinition& value : type.GetLeafChildren())
-            count += valueMembers(value);
+        uint64_t leafMembers = 0;
+        if (!type.GetLeafMembers(leafMembers))
+            for (const CVeyElementDefinition& value : type.GetLeafChildren())
+                leafMembers += valueMembers(value);
+        count += std::min(leafMembers, tooMany);
         for (const CVeyElementDefinition& child : type.GetStructuralChildren())
         {
             if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
@@ -532,18 +543,27 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     // Every member is a copy of the first, leaves of the same sizes.
     const uint64_t firstLeafBytes = conversion.leafBytes - leafBytesBefore;
 
-    uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
+    // The members that fit under the limit are copied with their bytes. Past it the first member
+    // gives its bytes back, so that the clones made from it neither count nor copy any: Attach
+    // makes them all.
+    const uint64_t memberBytes = extraAddresses.empty() ? 0 : CountPreparedBytes(first);
+    size_t withBytes = extraAddresses.size();
+    if (memberBytes != 0)
+    {
+        const uint64_t room = kMaxModelBytes - std::min(conversion.preparedBytes, kMaxModelBytes);
+        withBytes = static_cast<size_t>(std::min<uint64_t>(withBytes, room / memberBytes));
+    }
+    CVeyStructList members = VeyCloneStructs(first, withBytes);
+    conversion.preparedBytes += withBytes * memberBytes;
+    if (withBytes < extraAddresses.size())
+    {
+        ReleasePreparedBytes(first);
+        CVeyStructList rest = VeyCloneStructs(first, extraAddresses.size() - withBytes);
+        std::move(rest.begin(), rest.end(), std::back_inserter(members));
+    }
     for (size_t i = 0; i < extraAddresses.size(); ++i)
     {
-        if (memberBytes != 0 && conversion.preparedBytes + memberBytes > kMaxModelBytes)
-        {
-            // At the limit the first member gives its bytes back, so that the clones made from it
-            // neither count nor copy any: Attach makes them all.
-            ReleasePreparedBytes(first);
-            memberBytes = 0;
-        }
-        std::unique_ptr<CVeyStruct> member = first.Clone();
-        conversion.preparedBytes += memberBytes;
+        std::unique_ptr<CVeyStruct> member = std::move(members[i]);
         CVeyElementDefinition::CAttributes own = memberAttributes;
         const std::string name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
         if (std::string* nameValue = FindLastAttribute(own, "name"))

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,6 +83,55 @@ TEST_F(StructCreationTest, ArraysOfStructsAndValuesAreNamedByIndex)
     EXPECT_EQ(values[2].GetAddressRange(), CVeyAddressRange(4, 5));
     EXPECT_EQ(values[3].GetName(), "w");
     EXPECT_EQ(values[3].GetAddressRange(), CVeyAddressRange(5, 6)) << "after the last member";
+}
+
+// The members of an array of nodes are copies made child by child: each member has leaves,
+// bytes and values of its own, below its own parents, arrays within it included.
+TEST_F(StructCreationTest, MembersOfNodeArraysOwnTheirLeavesAndValues)
+{
+    const std::string script =
+        "<script><structType><type>leafT</type><name>$name</name><address>$address</address>"
+        "<value><type>int1x7</type><name>v</name><default>5</default></value></structType>"
+        "<structType><type>innerT</type><name>$name</name><address>$address</address>"
+        "<struct><type>leafT</type><name>l</name><address>00 00</address><address>00 01</address></struct></structType>"
+        "<structType><type>outerT</type><name>$name</name><address>$address</address>"
+        "<struct><type>leafT</type><name>a</name><address>00 00</address></struct>"
+        "<struct><type>innerT</type><name>in</name><address>00 10</address><address>00 20</address></struct></structType>"
+        "<structType><type>rootT</type><name>$name</name><address>$address</address>"
+        "<struct><type>outerT</type><name>o</name><address>00 00 00</address><address>01 00 00</address>"
+        "<address>02 00 00</address></struct></structType>"
+        "<struct><type>rootT</type><name>fm</name><address>10 00 00 00</address></struct></script>";
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    ASSERT_TRUE(manager.CreateStructs());
+    std::set<const void*> leaves;
+    std::set<const void*> bytes;
+    for (int o = 0; o < 3; ++o)
+        for (int in = 0; in < 2; ++in)
+            for (int l = 0; l < 2; ++l)
+            {
+                const std::string outer = "fm.o[" + std::to_string(o) + "]";
+                const std::string inner = outer + ".in[" + std::to_string(in) + "]";
+                const std::string leaf = inner + ".l[" + std::to_string(l) + "]";
+                SCOPED_TRACE(leaf);
+                CVeyStruct* s = manager.FindStructOrNull(leaf);
+                CVeyValue* v = manager.FindValueOrNull(leaf + ".v");
+                ASSERT_NE(s, nullptr);
+                ASSERT_NE(v, nullptr);
+                EXPECT_EQ(s->GetParent(), manager.FindStructOrNull(inner));
+                EXPECT_EQ(s->GetParent()->GetParent(), manager.FindStructOrNull(outer));
+                EXPECT_EQ(v->GetParent(), s);
+                EXPECT_EQ(v->GetBytes(), s->GetData()->data());
+                EXPECT_EQ(Absolute(leaf).begin, 0x2000000 + (o << 14) + 0x10 * (in + 1) + l);
+                EXPECT_EQ(v->GetNumber(), 5);
+                leaves.insert(s);
+                bytes.insert(v->GetBytes());
+            }
+    EXPECT_EQ(leaves.size(), 12u);
+    EXPECT_EQ(bytes.size(), 12u);
+    manager.FindValueOrNull("fm.o[2].in[1].l[1].v")->SetNumber(9);
+    EXPECT_EQ(manager.FindValueOrNull("fm.o[0].in[1].l[1].v")->GetNumber(), 5);
+    EXPECT_EQ(manager.FindValueOrNull("fm.o[2].in[1].l[0].v")->GetNumber(), 5);
+    EXPECT_EQ(manager.FindValueOrNull("fm.o[2].in[1].l[1].v")->GetNumber(), 9);
 }
 
 // Value elements repeated in type after type are declared once and their record shared; anything
@@ -468,6 +518,51 @@ void AddNestedTypes(int levels, int children, bool asArray)
     }
     AddRootStruct(MakeElement("t" + std::to_string(levels), {{"name", "fm"}}));
 }
+}
+
+// Value elements are compared and counted as the reader left them; one changed after reading is
+// taken as changed: it declares its own record, and its new array members count in the limit.
+TEST_F(StructCreationTest, ValueElementsChangedAfterReadingAreTakenAsChanged)
+{
+    const std::string value = "<value><type>int2x7</type><name>p</name><range>0,1023</range><default>512</default></value>";
+    std::string addresses;
+    for (int i = 0; i < 1024; ++i)
+        addresses += "<address>00 00</address>";
+    const std::string script = "<script><structType><type>aT</type><name>$name</name>" + value +
+                               "</structType><structType><type>bT</type><name>$name</name>" + value +
+                               "</structType><structType><type>manyT</type><name>$name</name>" + value +
+                               "</structType><structType><type>rootT</type><name>$name</name><address>$address</address>"
+                               "<struct><type>aT</type><name>a</name></struct>"
+                               "<struct><type>bT</type><name>b</name></struct></structType>"
+                               "<structType><type>arrayT</type><name>$name</name><address>$address</address>"
+                               "<struct><type>manyT</type><name>m</name>" + addresses + "</struct></structType>"
+                               "<struct><type>rootT</type><name>fm</name><address>10 00 00 00</address></struct></script>";
+    CVeyTypeDefinitions& types = CVeyScriptDefinitions::GetInstance().GetBufferGroup().structTypes;
+    const auto valueOf = [&types](const char* type) -> CVeyElementDefinition& {
+        return VeyFindTypeDefinition(types, type)->GetLeafChildren()[0];
+    };
+
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    for (auto& attribute : valueOf("bT").GetAttributes())
+        if (attribute.first == "default")
+            attribute.second = "7";
+    {
+        CTraceCapture trace;
+        ASSERT_TRUE(manager.CreateStructs()) << trace.Text();
+    }
+    EXPECT_EQ(manager.FindValueOrNull("fm.a.p")->GetNumber(), 512);
+    EXPECT_EQ(manager.FindValueOrNull("fm.b.p")->GetNumber(), 7);
+
+    // 1 + 1,024 x (1 + 1) structs and values as read; 1 + 1,024 x (1 + 1,024) once the value of
+    // each member is an array of 1,024.
+    ResetModel();
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    CVeyScriptDefinitions::GetInstance().GetBufferGroup().rootStructs[0].SetTypeName("arrayT");
+    for (int i = 0; i < 1024; ++i)
+        valueOf("manyT").Add("address", "00");
+    CTraceCapture trace;
+    EXPECT_FALSE(manager.CreateStructs());
+    EXPECT_EQ(trace.Text(), "Root structs are too large: more than 1048576 structs and values.\n");
 }
 
 TEST_F(StructCreationTest, AModelPastTheSizeLimitIsRefusedBeforeItIsBuilt)
