@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <set>
 #include <sys/resource.h>
@@ -720,15 +721,15 @@ TEST_F(StructCreationTest, AModelHoldingTooManyBytesIsRefusedBeforeTheyAreAlloca
 #ifndef Q9_ADDRESS_SANITIZER
 namespace
 {
-// Runs `work` in a child process whose address space is held to `headroom` bytes more than it
-// uses; the child exits with `work`'s code, 3 when it could not be held, 4 when `work` threw.
+// Runs `work` in a fresh process of this test whose address space is held to `headroom` bytes
+// more than it uses; gives `work`'s code, 3 when the space could not be held, 4 when `work` threw.
+// The process is the test program started again for this test alone: a forked copy of a process
+// that has run other tests would hold their freed heap, and `work` could use that without its
+// address space growing.
 int RunWithAddressSpaceHeadroom(rlim_t headroom, int (*work)())
 {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0)
+    static const char* const kFresh = "Q9_FRESH_PROCESS_FOR_HEADROOM";
+    if (std::getenv(kFresh))
     {
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r"))
@@ -750,6 +751,20 @@ int RunWithAddressSpaceHeadroom(rlim_t headroom, int (*work)())
         {
         }
         _exit(code);
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0)
+    {
+        setenv(kFresh, "1", 1);
+        if (FILE* quiet = std::freopen("/dev/null", "w", stdout))
+            (void)quiet;
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(3);
     }
     int status = 0;
     if (waitpid(child, &status, 0) != child)
