@@ -98,11 +98,11 @@ std::unique_ptr<CChildProcess> CJourney::Start(const std::string& program, const
     return std::make_unique<CChildProcess>(BuildTree::Valgrind(), wrapped);
 }
 
-std::string CJourney::Milestone(CChildProcess& program, const std::string& prefix)
+std::string CJourney::Milestone(CChildProcess& program, const std::string& prefix, int boundMs)
 {
     for (;;)
     {
-        const std::string line = program.ReadLine(180000);
+        const std::string line = program.ReadLine(boundMs);
         if (line == "<none>")
             return line;
         const std::string text = line.rfind("milestone ", 0) == 0 ? line.substr(10) : line;

@@ -34,7 +34,7 @@ protected:
     std::unique_ptr<CChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments = {});
     // The program's next milestone that starts with `prefix` ("message", "started"); the
     // milestone's text after the prefix, or "<none>" when none came in time.
-    static std::string Milestone(CChildProcess& program, const std::string& prefix);
+    static std::string Milestone(CChildProcess& program, const std::string& prefix, int boundMs = 180000);
     // The bound for a program's own work: longer under valgrind.
     int Bound() const { return m_valgrind ? 180000 : 30000; }
 

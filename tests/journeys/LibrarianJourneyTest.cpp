@@ -156,9 +156,15 @@ TEST_F(LibrarianJourney, APatchWithAByteNoMessageCanCarryIsNamedAndNotSent)
     m_desktop->WaitUntilDrawn(main);
     const std::string temporary = InstrumentText("1F 00 00 00", 12);
 
-    // Row 2 is "Bass", a byte A5h, "01".
-    m_desktop->Click(main, kFileRowButtonX, kFileFirstRowButtonY + kRowHeight);
-    const std::string message = Milestone(*program, "message");
+    // Row 2 is "Bass", a byte A5h, "01". Just after the start the row buttons may still be made
+    // again as the list settles (slow under the sanitizers), and a press on a button that goes is
+    // lost: pressed again until the message comes. A press while the message is up goes nowhere.
+    std::string message = "<none>";
+    for (int press = 0; press < 4 && message == "<none>"; ++press)
+    {
+        m_desktop->Click(main, kFileRowButtonX, kFileFirstRowButtonY + kRowHeight);
+        message = Milestone(*program, "message", Bound() / 3);
+    }
     EXPECT_EQ(message.rfind("Patch 2 \"Bass", 0), 0u) << message;
     EXPECT_NE(message.find("holds a byte of 80h or more"), std::string::npos) << message;
     const std::string box = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
