@@ -195,9 +195,49 @@ void ReportMilestone(const char* name)
     std::fflush(stdout);
 }
 
+namespace
+{
+// Deferred start-up work waits for the first picture, but what the user does first must find it
+// done: a click on Read that reached the program before its first idle pass would meet MIDI
+// devices not opened yet. The first press of a button or key at the main loop's level runs the
+// work before the press is handled.
+class CFirstInputGate final : public QObject
+{
+public:
+    CFirstInputGate(CWinApp& application, int mainLevel) : m_application(application), m_mainLevel(mainLevel)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~CFirstInputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type())
+        {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+            if (QThread::currentThread()->loopLevel() == m_mainLevel)
+                m_application.RunDeferredWork();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CWinApp& m_application;
+    int m_mainLevel;
+};
+}
+
 struct CWinApp::Impl
 {
     bool inIdle = false;
+    bool runningDeferred = false;
     std::vector<std::function<void()>> deferred;
 };
 
@@ -228,6 +268,10 @@ void CWinApp::DeferUntilIdle(std::function<void()> work)
 
 void CWinApp::RunDeferredWork()
 {
+    // Not again from inside the work itself (a box it shows takes input).
+    if (d->runningDeferred)
+        return;
+    d->runningDeferred = true;
     while (!d->deferred.empty())
     {
         std::vector<std::function<void()>> due;
@@ -235,6 +279,7 @@ void CWinApp::RunDeferredWork()
         for (const auto& work : due)
             work();
     }
+    d->runningDeferred = false;
 }
 int CWinApp::ExitInstance() { return 0; }
 BOOL CWinApp::OnIdle(LONG) { return FALSE; }
@@ -248,6 +293,7 @@ int CWinApp::Run()
     const int mainLevel = QThread::currentThread()->loopLevel() + 1;
     // The idle pass runs when the main loop is about to wait, never from a nested loop (a modal
     // dialog, a menu, a request's wait), just as MFC's idle runs from its own message loop only.
+    const CFirstInputGate gate(*this, mainLevel);
     auto* dispatcher = QAbstractEventDispatcher::instance();
     const auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this, mainLevel] {
         if (d->inIdle || QThread::currentThread()->loopLevel() != mainLevel)

@@ -81,7 +81,7 @@ TEST_F(ClosingJourney, FileWindowsClosedFromTheirMenusAndTitleBarsThenExitFromTh
 
     // The window list's Close button, on the file window it lists as the active one.
     ASSERT_TRUE(NewFile(main));
-    m_desktop->Keys(main, "alt+w l");
+    EXPECT_TRUE(m_desktop->ChooseMenuByKeys(main, "alt+w", "l", "q9el"));
     const std::string list = m_desktop->WaitForWindow("^Window$", Bound());
     ASSERT_FALSE(list.empty()) << "no window list";
     m_desktop->Picture(list, "4-window-list");

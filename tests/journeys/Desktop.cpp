@@ -332,6 +332,24 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     });
 }
 
+bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& open, const std::string& entry,
+                                const std::string& program) const
+{
+    // The entry's key goes to the window that has the keyboard when the server gets it: typed
+    // before a slow program has opened its menu (and taken the keyboard), it reaches the main
+    // window and is lost, leaving the menu open.
+    const std::vector<std::string> before = ProgramWindows(program);
+    Keys(window, open);
+    const std::string menu = WaitForNewWindow(program, before);
+    if (menu.empty())
+        return false;
+    KeysHere(entry);
+    return WaitUntil([&] {
+        const std::vector<std::string> shown = ProgramWindows(program);
+        return std::find(shown.begin(), shown.end(), menu) == shown.end();
+    });
+}
+
 void CDesktop::Keys(const std::string& window, const std::string& keys) const
 {
     Activate(window);

@@ -81,6 +81,10 @@ public:
     // once the menu has closed.
     bool ChooseMenu(const std::string& window, int titleX, int entry, int separators,
                     const std::string& program) const;
+    // Chooses a menu entry by its keys, as a person types them: `open` (e.g. "alt+s") in the
+    // window, then, once the menu is on screen, the entry's key. True once the menu has closed.
+    bool ChooseMenuByKeys(const std::string& window, const std::string& open, const std::string& entry,
+                          const std::string& program) const;
     // Keys pressed in the window (xdotool key names, "ctrl+s", "Return").
     void Keys(const std::string& window, const std::string& keys) const;
     // A click with another button (3 is the right one) at a point of the window's client area.

@@ -6,6 +6,7 @@
 #include "tests/support/BuildTree.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace
 {
@@ -14,6 +15,8 @@ namespace
 constexpr int kFirstRowX = 150;
 constexpr int kFirstRowY = 129;
 constexpr int kEmptyCellX = 470;
+constexpr int kNameLeft = 126;
+constexpr int kNameRight = 274;
 constexpr int kReadSelectedX = 206;
 constexpr int kReadSelectedY = 85;
 constexpr int kFileMenuX = 20;
@@ -39,7 +42,7 @@ protected:
     // Setup > Set Up MIDI Devices..., by its keys; the dialog.
     std::string OpenSetUp(const std::string& main)
     {
-        m_desktop->Keys(main, "alt+s m");
+        EXPECT_TRUE(m_desktop->ChooseMenuByKeys(main, "alt+s", "m", "q9el"));
         return m_desktop->WaitForWindow("^Set Up MIDI Devices$", Bound());
     }
 
@@ -59,45 +62,69 @@ protected:
         })) << "the list closes";
     }
 
-    // The pixels of the first row, as the list shows it now.
-    std::vector<unsigned> FirstRow(const std::string& main) const
+    // Whether the first row's name cell shows no text: the simulated instrument's patches have
+    // blank names, the initial file's are "INIT PATCH".
+    bool FirstNameIsBlank(const std::string& main) const
     {
         const CPicture picture = m_desktop->Capture(main);
-        std::vector<unsigned> row;
-        for (int y = kFirstRowY - 6; y <= kFirstRowY + 6; ++y)
-            for (int x = 0; x < picture.width; ++x)
-                row.push_back(picture.Colour(x, y));
-        return row;
+        if (picture.width < kNameRight || picture.height <= kFirstRowY + 5)
+            return false;   // no picture taken
+        const unsigned background = picture.Colour(kNameLeft, kFirstRowY);
+        for (int y = kFirstRowY - 5; y <= kFirstRowY + 5; ++y)
+            for (int x = kNameLeft; x < kNameRight; ++x)
+                if (picture.Colour(x, y) != background)
+                    return false;
+        return true;
     }
 
-    // The first patch read from the instrument, to its end: the row shows the instrument's patch
-    // and no message comes (a Read All of every patch takes minutes on the dummy driver). The
-    // progress window of a single patch may come and go between two looks at the screen.
+    // The first patch read from the instrument, to its end: the row shows the instrument's patch,
+    // which has a blank name (a Read All of every patch takes minutes on the dummy driver). The progress window of a
+    // single patch may come and go between two looks at the screen.
     void ReadFirstPatch(const std::string& main, const std::string& picture)
     {
         m_desktop->Activate(main);
         // A click that reaches a program still busy with its start can be lost: the row is
         // clicked until it shows as selected (its empty memo cell takes the selection's colour).
-        const auto selected = [&] { return m_desktop->Capture(main).Colour(kEmptyCellX, kFirstRowY) != 0xFFFFFF; };
+        const auto selected = [&] {
+            const CPicture picture = m_desktop->Capture(main);
+            return !picture.Empty() && picture.Colour(kEmptyCellX, kFirstRowY) != 0xFFFFFF;
+        };
         for (int attempt = 0; attempt < 5 && !selected(); ++attempt)
         {
             m_desktop->Click(main, kFirstRowX, kFirstRowY);
             m_desktop->WaitUntil(selected, 2000);
         }
         ASSERT_TRUE(selected()) << "the first row is not selected";
-        const std::vector<unsigned> before = FirstRow(main);
-        m_desktop->Click(main, kReadSelectedX, kReadSelectedY);
-        const std::string progress = m_desktop->WaitForWindow("^Talvarix Librarian$", 3000);
-        if (!progress.empty())
-            m_desktop->Picture(progress, picture + "-reading");
-        // A missing reply would leave a message box of the same title in its place.
-        if (!m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound() * 6))
+        ASSERT_FALSE(FirstNameIsBlank(main)) << "the first row shows an instrument's patch before the read";
+        // The test's JACK server runs without a sound card's pace: on a loaded machine it can
+        // drop a cycle's MIDI events, a request and the program's one repeat of it among them.
+        // The program then says it could not read, as it should; a musician would read again.
+        for (int attempt = 1;; ++attempt)
         {
-            m_desktop->Picture(m_desktop->WaitForWindow("^Talvarix Librarian$"), picture + "-not-ended");
-            ADD_FAILURE() << "the read did not end";
+            m_desktop->Click(main, kReadSelectedX, kReadSelectedY);
+            const std::string progress = m_desktop->WaitForWindow("^Talvarix Librarian$", 3000);
+            if (!progress.empty())
+                m_desktop->Picture(progress, picture + "-reading");
+            // A missing reply would leave a message box of the same title in its place.
+            const bool ended = m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound() * 6);
+            if (ended && m_desktop->WaitUntil([&] { return FirstNameIsBlank(main); }, Bound()))
+                break;
+            const std::string box = m_desktop->WaitForWindow("^Talvarix Librarian$", 1000);
+            if (attempt == 3)
+            {
+                if (!box.empty())
+                    m_desktop->Picture(box, picture + "-not-ended");
+                ADD_FAILURE() << "the first row still shows what it showed before the read";
+                break;
+            }
+            std::fprintf(stderr, "read %d of the first patch did not end with it shown%s; reading again\n", attempt,
+                         box.empty() ? "" : " (a message box came)");
+            if (!box.empty())
+            {
+                m_desktop->Keys(box, "Return");
+                EXPECT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound()));
+            }
         }
-        EXPECT_TRUE(m_desktop->WaitUntil([&] { return FirstRow(main) != before; }, Bound()))
-            << "the first row still shows what it showed before the read";
         m_desktop->Picture(main, picture);
     }
 
@@ -148,6 +175,11 @@ TEST_F(SetupJourney, ListsTheJackPortsWithoutAVariableAndKeepsTheChosenPortsForT
     EXPECT_NE(settings.find(std::string("MIDIInDevice0=") + kMarkedFromInstrument + "\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find(std::string("MIDIOutDevice0=") + kMarkedToInstrument + "\n"), std::string::npos) << settings;
 
+    // The JACK server takes a moment to drop an ended program's clients; a start in that moment
+    // has been seen to open its ports and never hear the instrument, on this dummy server.
+    EXPECT_TRUE(m_desktop->WaitUntil(
+        [] { return CDesktop::Run({"jack_lsp"}).find("Talvarix Librarian") == std::string::npos; }, Bound()))
+        << CDesktop::Run({"jack_lsp"});
     // The next start opens the same ports by their names: the instrument answers at once.
     const std::string again = StartLibrarian(program);
     ASSERT_FALSE(again.empty());

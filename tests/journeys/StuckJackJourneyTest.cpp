@@ -125,7 +125,7 @@ TEST_F(StuckJackJourney, TheLibrarianDrawsSaysSoOnceListsPortsAndEndsOnSigterm)
     m_desktop->Picture(main, "2-main");
 
     // The set-up dialog lists the ports at once, JACK's left out, without telling again.
-    m_desktop->Keys(main, "alt+s m");
+    EXPECT_TRUE(m_desktop->ChooseMenuByKeys(main, "alt+s", "m", "q9el"));
     const std::string setUp = m_desktop->WaitForWindow("^Set Up MIDI Devices$", 5000);
     ASSERT_FALSE(setUp.empty()) << "the set-up dialog opens at once";
     m_desktop->Picture(setUp, "3-set-up");

@@ -2,6 +2,7 @@
 #include "platform/Gdi.h"
 #include "platform/Shell.h"
 #include "platform/UiDriver.h"
+#include "platform/WinApp.h"
 #include "platform/Wnd.h"
 #include "platform/Wnd_p.h"
 #include "tests/support/PostedActions.h"
@@ -461,6 +462,50 @@ TEST_F(TwoWindows, EnablingAndActivationReachTheirHandlers)
     a.log.erase(std::remove(a.log.begin(), a.log.end(), "paint"), a.log.end());
     EXPECT_EQ(a.log, (std::vector<std::string>{"active", "inactive"}));
     EXPECT_TRUE(b.IsActiveWindow());
+}
+
+// A click or key that reaches the program while start-up work still waits for its turn finds
+// that work done (the MIDI devices a Read needs, say), not still waiting behind it.
+TEST_F(TwoWindows, TheFirstClickOrKeyRunsTheDeferredStartUpWorkBeforeItIsHandled)
+{
+    while (PumpAllMessages())
+    {
+    }
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::KeyPress})
+    {
+        SCOPED_TRACE(type);
+        a.log.clear();
+        // The work is deferred, and the input arrives, after the first idle pass: the input is
+        // handled before the loop runs dry again.
+        struct CInputAfterIdleApp : CWinApp
+        {
+            CInputAfterIdleApp(CLoggingWindow& w, QEvent::Type t) : CWinApp("Test"), window(w), type(t) {}
+            CLoggingWindow& window;
+            QEvent::Type type;
+            bool posted = false;
+            BOOL OnIdle(LONG) override
+            {
+                if (posted)
+                {
+                    PostQuitMessage(0);
+                    return FALSE;
+                }
+                posted = true;
+                DeferUntilIdle([this] { window.log.push_back("deferred"); });
+                QWidget* widget = WidgetOf(window);
+                if (type == QEvent::MouseButtonPress)
+                    QCoreApplication::postEvent(widget, new QMouseEvent(type, QPointF(3, 4), QPointF(widget->mapToGlobal(QPoint(3, 4))),
+                                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                else
+                    QCoreApplication::postEvent(widget, new QKeyEvent(type, Qt::Key_F5, Qt::NoModifier));
+                return FALSE;
+            }
+        } app(a, type);
+        EXPECT_EQ(app.Run(), 0);
+        a.log.erase(std::remove(a.log.begin(), a.log.end(), "paint"), a.log.end());
+        ASSERT_EQ(a.log.size(), 2u);
+        EXPECT_EQ(a.log[0], "deferred");
+    }
 }
 
 TEST(Shell, MessageBoxesGoThroughTheHook)
