@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
     // What a start with the bundled script holds by the time it is running (its palette pictures a
     // byte a pixel); more would be pages held for nothing, as a start's peak memory.
-    PrefillHeap((4 << 20) + (512 << 10));
+    PrefillHeap((6 << 20) + (512 << 10));
     // The start lays out text before its first picture is complete (the main panel's labels, the
     // box that says the MIDI devices are not set up).
     LoadFontConfiguration();
