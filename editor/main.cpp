@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     // mappings of their own, which are returned on freeing.
     mallopt(M_MMAP_THRESHOLD, 16 << 20);
     mallopt(M_TRIM_THRESHOLD, 16 << 20);
-    // What a start with the bundled script holds by the time it is running.
+    // What a start with the bundled script holds by the time it is running (its palette pictures a
+    // byte a pixel); more would be pages held for nothing, as a start's peak memory.
     PrefillHeap((6 << 20) + (512 << 10));
     // The start lays out text before its first picture is complete (the main panel's labels, the
     // box that says the MIDI devices are not set up).

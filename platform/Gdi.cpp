@@ -120,6 +120,26 @@ QRect Meet(const QRect& a, const QRect& b)
                  QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
 }
 
+// The 256 premultiplied words an indexed image's bytes stand for; an index past its table is
+// opaque black.
+struct CPalette
+{
+    uint32_t colours[256];
+
+    explicit CPalette(const QImage& image)
+    {
+        const QList<QRgb> table = image.colorTable();
+        for (int i = 0; i < 256; ++i)
+            colours[i] = i < table.size() ? table[i] : 0xFF000000u;
+    }
+    uint32_t operator[](uint8_t index) const { return colours[index]; }
+};
+
+bool IsIndexed(const QImage& image)
+{
+    return image.format() == QImage::Format_Indexed8;
+}
+
 // Calls `rect(r)` for each rectangle `r` of `pixelArea` (in the target's device pixels) that the
 // clip of `dc` lets through on `target`, none of them empty. A clip of one rectangle, the common
 // case of a paint, is met without building a region.
@@ -164,9 +184,9 @@ void ForEachRow(const CDC::Impl& dc, QImage& target, const QRect& area, Row row)
 // Calls `pixel(source, destination)` for each destination pixel of a blit of the `sourceArea`
 // device pixels of `source` onto the `destination` device pixels of the target, scaled
 // nearest-neighbour, inside the clip and the source. Unscaled rows go without per-pixel mapping.
-template <typename Pixel>
-void ForEachBlitPixel(const CDC::Impl& dc, QImage& target, const QImage& source, const QRect& destination,
-                      const QRect& sourceArea, Pixel pixel)
+template <typename SourcePixel, typename Fetch, typename Pixel>
+void ForEachBlitPixelOf(const CDC::Impl& dc, QImage& target, const QImage& source, const QRect& destination,
+                        const QRect& sourceArea, Fetch fetch, Pixel pixel)
 {
     const QPoint origin = destination.topLeft();
     const QSize size = destination.size();
@@ -181,7 +201,7 @@ void ForEachBlitPixel(const CDC::Impl& dc, QImage& target, const QImage& source,
         const int sy = sourceOrigin.y() + MapCoordinate(y - origin.y(), size.height(), sourceSize.height());
         if (sy < 0 || sy >= sourceHeight)
             return;
-        const auto* in = reinterpret_cast<const uint32_t*>(sourceBits + sy * sourceBytesPerLine);
+        const auto* in = reinterpret_cast<const SourcePixel*>(sourceBits + sy * sourceBytesPerLine);
         if (unscaled)
         {
             // Source column = x + shift; keep the columns that fall inside the source.
@@ -189,16 +209,31 @@ void ForEachBlitPixel(const CDC::Impl& dc, QImage& target, const QImage& source,
             const int from = std::max(left, -shift);
             const int to = std::min(right, sourceWidth - 1 - shift);
             for (int x = from; x <= to; ++x)
-                pixel(in[x + shift], out[x]);
+                pixel(fetch(in[x + shift]), out[x]);
             return;
         }
         for (int x = left; x <= right; ++x)
         {
             const int sx = sourceOrigin.x() + MapCoordinate(x - origin.x(), size.width(), sourceSize.width());
             if (sx >= 0 && sx < sourceWidth)
-                pixel(in[sx], out[x]);
+                pixel(fetch(in[sx]), out[x]);
         }
     });
+}
+
+template <typename Pixel>
+void ForEachBlitPixel(const CDC::Impl& dc, QImage& target, const QImage& source, const QRect& destination,
+                      const QRect& sourceArea, Pixel pixel)
+{
+    if (IsIndexed(source))
+    {
+        const CPalette palette(source);
+        ForEachBlitPixelOf<uint8_t>(dc, target, source, destination, sourceArea,
+                                    [&palette](uint8_t index) { return palette[index]; }, pixel);
+        return;
+    }
+    ForEachBlitPixelOf<uint32_t>(dc, target, source, destination, sourceArea, [](uint32_t word) { return word; },
+                                 pixel);
 }
 
 // The device pixels of a blit: the destination's on the target and the source's on the source
@@ -243,7 +278,7 @@ void ForEachLinePixel(QPoint a, QPoint b, Plot plot)
 
 QImage* SourceImage(CDC* source)
 {
-    return source ? source->GetImpl()->Target() : nullptr;
+    return source ? source->GetImpl()->Surface() : nullptr;
 }
 
 // The source's pixels as a blit reads them: a copy when the source is also the destination, so
@@ -425,21 +460,58 @@ double CBitmap::GetDevicePixelRatio() const { return d->image.devicePixelRatio()
 
 uint32_t* CBitmap::GetRow(int y)
 {
-    if (d->image.isNull() || y < 0 || y >= d->image.height())
+    QImage* words = d->Words();
+    if (!words || y < 0 || y >= words->height())
         return nullptr;
-    return reinterpret_cast<uint32_t*>(d->image.scanLine(y));
+    return reinterpret_cast<uint32_t*>(words->scanLine(y));
 }
 
 const uint32_t* CBitmap::GetRow(int y) const
 {
-    if (d->image.isNull() || y < 0 || y >= d->image.height())
+    const QImage* words = d->Words();
+    if (!words || y < 0 || y >= words->height())
         return nullptr;
-    return reinterpret_cast<const uint32_t*>(d->image.constScanLine(y));
+    return reinterpret_cast<const uint32_t*>(words->constScanLine(y));
+}
+
+QImage PlatformDetail::WordImage(const QImage& image)
+{
+    if (!IsIndexed(image))
+        return image;
+    QImage words(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (words.isNull())
+        return words;
+    const CPalette palette(image);
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const uchar* in = image.constScanLine(y);
+        auto* out = reinterpret_cast<uint32_t*>(words.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = palette[in[x]];
+    }
+    words.setDevicePixelRatio(image.devicePixelRatio());
+    words.setDotsPerMeterX(image.dotsPerMeterX());
+    words.setDotsPerMeterY(image.dotsPerMeterY());
+    return words;
+}
+
+QImage* CBitmap::Impl::Words()
+{
+    if (IsIndexed(image))
+    {
+        QImage words = PlatformDetail::WordImage(image);
+        if (words.isNull())
+            return nullptr;
+        image = std::move(words);
+    }
+    return image.isNull() ? nullptr : &image;
 }
 
 namespace
 {
-// The PNG decoder's pixels, in the format of every bitmap.
+// The PNG decoder's pixels, in the format of every bitmap, or for a palette picture its indexes
+// and colours (a window's background picture is megabytes as words).
 class CImagePixelStore final : public PngDecoding::IPixelStore
 {
 public:
@@ -450,6 +522,15 @@ public:
             return nullptr;
         stride = static_cast<size_t>(image.bytesPerLine()) / 4;
         return reinterpret_cast<uint32_t*>(image.bits());
+    }
+    uint8_t* AllocateIndexes(int width, int height, const uint32_t (&colours)[256], size_t& stride) override
+    {
+        image = QImage(width, height, QImage::Format_Indexed8);
+        if (image.isNull())
+            return nullptr;
+        image.setColorTable(QList<QRgb>(std::begin(colours), std::end(colours)));
+        stride = static_cast<size_t>(image.bytesPerLine());
+        return image.bits();
     }
 
     QImage image;
@@ -685,7 +766,9 @@ BOOL CBitmap::SaveFile(const char* path, const char* format, bool straightAlpha)
 {
     if (d->image.isNull() || !path || !format)
         return FALSE;
-    QImage image = d->image;
+    QImage image = PlatformDetail::WordImage(d->image);
+    if (image.isNull())
+        return FALSE;
     if (straightAlpha)
         image.reinterpretAsFormat(QImage::Format_ARGB32);
     if (std::strcmp(format, "PNG") != 0)
@@ -742,6 +825,13 @@ BOOL CBitmap::SaveFile(const char* path, const char* format, bool straightAlpha)
 QImage* CDC::Impl::Target() const
 {
     if (state.bitmap && !state.bitmap->GetImpl()->image.isNull())
+        return state.bitmap->GetImpl()->Words();
+    return Surface();
+}
+
+QImage* CDC::Impl::Surface() const
+{
+    if (state.bitmap && !state.bitmap->GetImpl()->image.isNull())
         return &state.bitmap->GetImpl()->image;
     if (windowBuffer && windowBuffer->isNull() && unbufferedWindow)
     {
@@ -759,13 +849,13 @@ qreal CDC::Impl::Ratio() const
     // The ratio the window's back buffer will have, without making it.
     if (!state.bitmap && windowBuffer && windowBuffer->isNull() && unbufferedWindow && unbufferedWindow->GetImpl()->widget)
         return unbufferedWindow->GetImpl()->widget->devicePixelRatio();
-    const QImage* target = Target();
+    const QImage* target = Surface();
     return target ? target->devicePixelRatio() : compatibleRatio;
 }
 
 QRegion CDC::Impl::EffectiveClip() const
 {
-    QImage* target = Target();
+    QImage* target = Surface();
     if (!target)
         return QRegion();
     QRegion clip(QRect(QPoint(0, 0), LogicalSize(*target)));
@@ -799,7 +889,7 @@ bool CDC::Impl::SimplePixelClip(const QImage& target, QRect& pixels) const
 
 QRegion CDC::Impl::PixelClip() const
 {
-    QImage* target = Target();
+    QImage* target = Surface();
     if (!target)
         return QRegion();
     const qreal ratio = target->devicePixelRatio();
@@ -880,7 +970,7 @@ int CDC::IntersectClipRect(const RECT& rect)
     QRect r = QRectFrom(rect).translated(d->state.origin);
     if (!d->state.hasClip)
     {
-        QImage* target = d->Target();
+        QImage* target = d->Surface();
         d->state.clip = target ? QRegion(QRect(QPoint(0, 0), LogicalSize(*target))) : QRegion(r);
         d->state.hasClip = true;
     }
@@ -893,7 +983,7 @@ int CDC::ExcludeClipRect(const RECT& rect)
 {
     if (!d->state.hasClip)
     {
-        QImage* target = d->Target();
+        QImage* target = d->Surface();
         d->state.clip = target ? QRegion(QRect(QPoint(0, 0), LogicalSize(*target))) : QRegion();
         d->state.hasClip = true;
     }
@@ -991,16 +1081,30 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         const qsizetype targetBytesPerLine = target->bytesPerLine();
         const uchar* const sourceBits = image.constBits();
         const qsizetype sourceBytesPerLine = image.bytesPerLine();
+        // An indexed source is looked up a byte a pixel.
+        std::optional<CPalette> palette;
+        if (IsIndexed(image))
+            palette.emplace(image);
+        const int sourcePixelBytes = palette ? 1 : 4;
         ForEachPixelRect(*d, *target, area.destination, [&](const QRect& clipped) {
             const QRect r = Meet(clipped, inSource);
             if (r.isEmpty())
                 return;
             const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
             const uchar* in = sourceBits + (r.top() + shift.y()) * sourceBytesPerLine +
-                              static_cast<qsizetype>(r.left() + shift.x()) * 4;
+                              static_cast<qsizetype>(r.left() + shift.x()) * sourcePixelBytes;
             uchar* out = targetBits + r.top() * targetBytesPerLine + static_cast<qsizetype>(r.left()) * 4;
             for (int y = r.top(); y <= r.bottom(); ++y, in += sourceBytesPerLine, out += targetBytesPerLine)
-                std::memcpy(out, in, bytes);
+            {
+                if (!palette)
+                {
+                    std::memcpy(out, in, bytes);
+                    continue;
+                }
+                auto* words = reinterpret_cast<uint32_t*>(out);
+                for (int x = 0; x < r.width(); ++x)
+                    words[x] = (*palette)[in[x]];
+            }
         });
         return TRUE;
     }
@@ -1102,7 +1206,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    QImage* target = d->Target();
+    QImage* target = d->Surface();
     const QPoint p = QPoint(x, y) + d->state.origin;
     if (!target || !d->EffectiveClip().contains(p))
         return CLR_INVALID;
@@ -1110,6 +1214,8 @@ COLORREF CDC::GetPixel(int x, int y) const
     const QPoint at = PixelsFromLogical(QRect(p, QSize(1, 1)), target->devicePixelRatio()).topLeft();
     if (!target->rect().contains(at))
         return CLR_INVALID;
+    if (IsIndexed(*target))
+        return ColourFromPixel(CPalette(*target)[target->constScanLine(at.y())[at.x()]]);
     return ColourFromPixel(reinterpret_cast<const uint32_t*>(target->constScanLine(at.y()))[at.x()]);
 }
 

@@ -12,7 +12,13 @@ class QImageReader;
 
 struct CBitmap::Impl
 {
+    // Premultiplied 0xAARRGGBB words; a palette picture read from a file is kept as a byte an
+    // index into a colour table of such words (Format_Indexed8), a quarter of the memory, and is
+    // turned into words only when something draws on it or asks for its rows.
     QImage image;
+    // The image as words, an indexed one turned into words in place; null when there is no image
+    // or no memory for its words (the indexed image is then kept).
+    QImage* Words();
 };
 
 struct CDC::Impl
@@ -43,7 +49,12 @@ struct CDC::Impl
     State state;
     std::vector<State> saved;
 
+    // What drawing changes or reads pixel by pixel: the selected bitmap as words, else the
+    // window's back buffer (made when first asked for).
     QImage* Target() const;
+    // The same image as it stands, for its size and ratio or as a blit's source: a selected
+    // indexed bitmap stays indexed.
+    QImage* Surface() const;
     // Device pixels per logical pixel of the target.
     qreal Ratio() const;
     // Where drawing may change pixels now, in logical coordinates after the viewport origin.
@@ -81,6 +92,9 @@ QSize LogicalSize(const QImage& image);
 
 namespace PlatformDetail
 {
+// The premultiplied words of `image`: the image itself, or a copy in words of an indexed one (null
+// when there is no memory for it).
+QImage WordImage(const QImage& image);
 // Qt asks every image plugin whether it knows a file before its own readers look at it, which
 // loads each plugin, and the libraries behind it, on the first picture a program reads. PNG and
 // BMP, the formats of the programs' own pictures, have readers in Qt itself: told the format from

@@ -174,6 +174,6 @@ bool SetProgramIcon(const std::string& imagePath)
     CBitmap picture;
     if (!picture.LoadFile(imagePath.c_str()))
         return false;
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture.GetImpl()->image)));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(PlatformDetail::WordImage(picture.GetImpl()->image))));
     return true;
 }

@@ -61,6 +61,47 @@ bool PaletteColours(png_structp png, png_infop info, uint32_t (&colours)[256])
     return opaque;
 }
 
+// The rows as premultiplied words; `colours` is the palette of a palette picture (`opaquePalette`
+// when none of its colours is translucent), null otherwise.
+void ReadWordRows(png_structp png, uint32_t* pixels, size_t stride, png_uint_32 width, png_uint_32 height,
+                  const uint32_t* colours, bool opaquePalette, bool rgba, uint32_t& alphaOfAll)
+{
+    for (png_uint_32 y = 0; y < height; ++y)
+    {
+        uint32_t* row = pixels + static_cast<size_t>(y) * stride;
+        if (colours)
+        {
+            // The indices go to the last quarter of the row and are looked up from its start: a
+            // pixel written never reaches an index not yet read.
+            png_bytep indices = reinterpret_cast<png_bytep>(row) + 3 * static_cast<size_t>(width);
+            png_read_row(png, indices, nullptr);
+            if (opaquePalette)
+                for (png_uint_32 x = 0; x < width; ++x)
+                    row[x] = colours[indices[x]];
+            else
+                for (png_uint_32 x = 0; x < width; ++x)
+                {
+                    const uint32_t pixel = colours[indices[x]];
+                    row[x] = pixel;
+                    alphaOfAll &= pixel >> 24;
+                }
+            continue;
+        }
+        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+        if (rgba)
+        {
+            // R, G, B, A bytes become premultiplied words in place.
+            const png_byte* bytes = reinterpret_cast<png_bytep>(row);
+            for (png_uint_32 x = 0; x < width; ++x, bytes += 4)
+            {
+                const uint32_t pixel = Premultiplied(bytes[3], bytes[0], bytes[1], bytes[2]);
+                alphaOfAll &= bytes[3];
+                row[x] = pixel;
+            }
+        }
+    }
+}
+
 // libpng leaves through longjmp on an error: nothing with a destructor may live in this frame.
 EResult ReadRows(png_structp png, png_infop info, int maxSide, IPixelStore& store, CDecoded& decoded)
 {
@@ -94,45 +135,28 @@ EResult ReadRows(png_structp png, png_infop info, int maxSide, IPixelStore& stor
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * (palette ? 1 : 4))
         return EResult::kNotHandled;
-    size_t stride = 0;
-    uint32_t* pixels = store.Allocate(static_cast<int>(width), static_cast<int>(height), stride);
-    if (!pixels || stride < width)
-        return EResult::kBad;
     uint32_t alphaOfAll = 0xFF;   // the alpha bytes of every pixel, anded
-    for (png_uint_32 y = 0; y < height; ++y)
+    size_t stride = 0;
+    if (uint8_t* indexes = palette ? store.AllocateIndexes(static_cast<int>(width), static_cast<int>(height), colours, stride)
+                                   : nullptr)
     {
-        uint32_t* row = pixels + static_cast<size_t>(y) * stride;
-        if (palette)
+        if (stride < width)
+            return EResult::kBad;
+        for (png_uint_32 y = 0; y < height; ++y)
         {
-            // The indices go to the last quarter of the row and are looked up from its start: a
-            // pixel written never reaches an index not yet read.
-            png_bytep indices = reinterpret_cast<png_bytep>(row) + 3 * static_cast<size_t>(width);
-            png_read_row(png, indices, nullptr);
-            if (opaquePalette)
+            png_bytep row = indexes + static_cast<size_t>(y) * stride;
+            png_read_row(png, row, nullptr);
+            if (!opaquePalette)
                 for (png_uint_32 x = 0; x < width; ++x)
-                    row[x] = colours[indices[x]];
-            else
-                for (png_uint_32 x = 0; x < width; ++x)
-                {
-                    const uint32_t pixel = colours[indices[x]];
-                    row[x] = pixel;
-                    alphaOfAll &= pixel >> 24;
-                }
-            continue;
-        }
-        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
-        if (rgba)
-        {
-            // R, G, B, A bytes become premultiplied words in place.
-            const png_byte* bytes = reinterpret_cast<png_bytep>(row);
-            for (png_uint_32 x = 0; x < width; ++x, bytes += 4)
-            {
-                const uint32_t pixel = Premultiplied(bytes[3], bytes[0], bytes[1], bytes[2]);
-                alphaOfAll &= bytes[3];
-                row[x] = pixel;
-            }
+                    alphaOfAll &= colours[row[x]] >> 24;
         }
     }
+    else if (uint32_t* pixels = store.Allocate(static_cast<int>(width), static_cast<int>(height), stride);
+             pixels && stride >= width)
+        ReadWordRows(png, pixels, stride, width, height, palette ? colours : nullptr, opaquePalette, rgba,
+                     alphaOfAll);
+    else
+        return EResult::kBad;
     png_read_end(png, nullptr);
     decoded.translucent = alphaOfAll != 0xFF;
     if (png_get_valid(png, info, PNG_INFO_pHYs))

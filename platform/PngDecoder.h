@@ -1,7 +1,8 @@
 #pragma once
 // Reading the PNG files the programs read at every start (their pictures, as PngEncoder writes
-// them) straight into premultiplied 32-bit pixels: 8-bit RGB and RGBA, and palettes of any depth
-// with or without transparency, not interlaced. Other kinds (grey, 16-bit, interlaced, RGB with a
+// them) straight into premultiplied 32-bit pixels, or a palette picture into a byte an index where
+// the store keeps it so: 8-bit RGB and RGBA, and palettes of any depth with or without
+// transparency, not interlaced. Other kinds (grey, 16-bit, interlaced, RGB with a
 // transparent colour) are left to the general reader, which the caller falls back on.
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,14 @@ class IPixelStore
 {
 public:
     virtual uint32_t* Allocate(int width, int height, size_t& stride) = 0;
+    // For a palette picture: memory for `height` rows of `width` indexes, `stride` bytes from one
+    // row to the next, index i standing for the premultiplied word `colours[i]`; null when the
+    // store keeps words only, and the decoder then asks Allocate for them.
+    virtual uint8_t* AllocateIndexes(int width, int height, const uint32_t (&colours)[256], size_t& stride)
+    {
+        (void)width, (void)height, (void)colours, (void)stride;
+        return nullptr;
+    }
 
 protected:
     ~IPixelStore() = default;

@@ -27,8 +27,8 @@ void PrefillHeap(std::size_t bytes)
 {
     if (bytes == 0 || g_leadIn)
         return;
-    // Whole huge pages for the start's bytes, wherever the block begins.
-    const std::uintptr_t filled = RoundUp(bytes, kHugePage);
+    // The start's bytes in whole pages, from a huge-page boundary wherever the block begins.
+    const std::uintptr_t filled = RoundUp(bytes, static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)));
     const std::size_t room = filled + kHugePage;
     char* block = static_cast<char*>(std::malloc(room));
     if (!block)
@@ -43,9 +43,10 @@ void PrefillHeap(std::size_t bytes)
     }
     // A page of 2 MiB is filled in one step and then touched for nothing, where each small page
     // costs a fault, or, filled in bulk, as much again on first touch. Where the system gives no
-    // huge pages the same range is filled in small ones.
+    // huge pages the same range is filled in small ones, and so is what is left after the last
+    // whole huge page: rounded up to one, it would be memory held for nothing.
     const std::uintptr_t first = RoundUp(begin, kHugePage);
-    madvise(reinterpret_cast<void*>(first), filled, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(first), filled & ~(kHugePage - 1), MADV_HUGEPAGE);
     madvise(reinterpret_cast<void*>(first), filled, MADV_POPULATE_WRITE);
     std::free(block);
     // The lead-in is taken back at once from where the block began, ending where the filled

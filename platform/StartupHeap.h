@@ -10,7 +10,8 @@
 #include <cstddef>
 
 // Grows the heap by `bytes`, filled in one call, and keeps them in it; past the first 2 MiB boundary
-// the heap is filled in huge pages where the system gives them, up to the next boundary. The
+// the heap is filled in huge pages where the system gives them, the bytes after the last whole
+// huge page in small pages. The
 // allocator must hand out a block of `bytes` + 2 MiB from its heap and keep that much when it is
 // freed (its mapping and trim thresholds above that); otherwise, or where the system cannot fill
 // pages in bulk, nothing is filled and the call only costs the allocation. Pages filled but never

@@ -1,4 +1,5 @@
 #include "platform/Gdi.h"
+#include "platform/Gdi_p.h"
 #include "tests/support/TempDir.h"
 #include "toolkit/gt/AddressSanitizer.h"
 
@@ -655,5 +656,87 @@ TEST(Gdi, BmpFilesReadBackExactly)
     {
         SCOPED_TRACE(file);
         ExpectOpaquePicture(file, CSize(13, 7), [&picture](int x, int y) { return picture.GetRow(y)[x]; });
+    }
+}
+
+// A palette picture (a panel's background, a button's frames) is held as a byte an index, a quarter
+// of the memory of words: every way of drawing from it gives the pixels the same picture as words
+// gives, and leaves it indexed. What draws on it or asks for its rows has it as words from then on.
+TEST(Gdi, PalettePicturesStayIndexedAndDrawAsTheirWords)
+{
+    constexpr int kWidth = 23, kHeight = 17;
+    const auto colour = [](int x, int y, bool translucent) -> uint32_t {
+        const uint32_t rgb = 0x0F1E2Du * uint32_t((x * 3 + y) % 5 + 1);
+        const uint32_t alphas[] = {0xFF, 0x00, 0x80, 0xFF};
+        return (translucent ? alphas[(x + 2 * y) % 4] : 0xFFu) << 24 | rgb;
+    };
+    CTempDir folder;
+    for (const bool translucent : {false, true})
+    {
+        SCOPED_TRACE(translucent ? "translucent palette" : "opaque palette");
+        CBitmap written;
+        ASSERT_TRUE(written.CreateDIBSection(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                written.GetRow(y)[x] = colour(x, y, translucent);
+        const std::string path = folder.File(translucent ? "translucent.png" : "opaque.png");
+        ASSERT_TRUE(written.SaveFile(path.c_str(), "PNG", true));
+
+        CBitmap indexed, words;
+        bool hasAlpha = !translucent;
+        ASSERT_TRUE(indexed.LoadFile(path.c_str(), &hasAlpha));
+        EXPECT_EQ(hasAlpha, translucent);
+        ASSERT_TRUE(words.LoadFile(path.c_str()));
+        ASSERT_NE(words.GetRow(0), nullptr);
+        ASSERT_EQ(indexed.GetImpl()->image.format(), QImage::Format_Indexed8);
+        ASSERT_EQ(words.GetImpl()->image.format(), QImage::Format_ARGB32_Premultiplied);
+
+        CDC indexedDC, wordsDC;
+        indexedDC.SelectObject(&indexed);
+        wordsDC.SelectObject(&words);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(indexedDC.GetPixel(x, y), wordsDC.GetPixel(x, y)) << x << "," << y;
+        const std::pair<const char*, std::function<void(CDC&, CDC&)>> draws[] = {
+            {"copy", [](CDC& to, CDC& from) { to.BitBlt(2, 3, 30, 30, &from, -1, 2, SRCCOPY); }},
+            {"copy through a clip of several rectangles",
+             [](CDC& to, CDC& from) {
+                 to.ExcludeClipRect(RECT{5, 5, 9, 9});
+                 to.BitBlt(0, 0, kWidth, kHeight, &from, 0, 0, SRCCOPY);
+             }},
+            {"raster operation", [](CDC& to, CDC& from) { to.BitBlt(1, 1, 20, 12, &from, 3, 1, SRCINVERT); }},
+            {"stretched", [](CDC& to, CDC& from) { to.StretchBlt(0, 0, 31, 9, &from, 2, 2, 11, 13, SRCCOPY); }},
+            {"blended",
+             [](CDC& to, CDC& from) {
+                 to.AlphaBlend(1, 0, 20, 15, &from, 0, 1, 20, 15, BLENDFUNCTION{AC_SRC_OVER, 0, 200, AC_SRC_ALPHA});
+             }},
+            {"colour key", [](CDC& to, CDC& from) { to.TransparentBlt(0, 0, 26, 20, &from, 0, 0, kWidth, kHeight, RGB(0x1E, 0x2D, 0x3C)); }},
+        };
+        for (const auto& [name, draw] : draws)
+        {
+            SCOPED_TRACE(name);
+            CCanvas fromIndexed(32, 24, RGB(0x40, 0x80, 0xC0)), fromWords(32, 24, RGB(0x40, 0x80, 0xC0));
+            draw(fromIndexed.dc, indexedDC);
+            draw(fromWords.dc, wordsDC);
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASSERT_EQ(fromIndexed.bitmap.GetRow(y)[x], fromWords.bitmap.GetRow(y)[x]) << x << "," << y;
+        }
+        EXPECT_EQ(indexed.GetImpl()->image.format(), QImage::Format_Indexed8);
+
+        // Copied and written, it makes the file the same picture as words makes.
+        CBitmap copy;
+        ASSERT_TRUE(copy.CopyFrom(indexed));
+        const std::string fromCopy = folder.File("copy.png"), fromWords = folder.File("words.png");
+        ASSERT_TRUE(copy.SaveFile(fromCopy.c_str(), "PNG"));
+        ASSERT_TRUE(words.SaveFile(fromWords.c_str(), "PNG"));
+        EXPECT_EQ(ReadFileBytes(fromCopy), ReadFileBytes(fromWords));
+
+        // Drawn on, it becomes words that keep its pixels.
+        indexedDC.FillSolidRect(RECT{0, 0, 2, 2}, kRed);
+        ASSERT_EQ(indexed.GetImpl()->image.format(), QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(indexed.GetRow(y)[x], x < 2 && y < 2 ? 0xFFFF0000u : words.GetRow(y)[x]) << x << "," << y;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,18 @@ long MinorFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
+}
+
+// The process's resident memory, in bytes.
+long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    const bool read = std::fscanf(statm, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * sysconf(_SC_PAGESIZE) : 0;
 }
 
 // Allocates and writes `bytes` in blocks of 256 KiB, as a start's pictures would, and returns the
@@ -86,6 +99,18 @@ TEST(StartupHeap, WhatTheStartAllocatesNextNeedsNoFaultOfItsOwn)
             mallopt(M_TRIM_THRESHOLD, 8 << 20);
             PrefillHeap(2 << 20);
             std::_Exit(FaultsToFill(1 << 20) > 128 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    // What is filled is what was asked for: a size between huge pages is not rounded up to the
+    // next one, which the program would hold for nothing.
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 8 << 20);
+            mallopt(M_TRIM_THRESHOLD, 16 << 20);
+            const long before = ResidentBytes();
+            PrefillHeap((2 << 20) + (512 << 10));
+            const long grown = ResidentBytes() - before;
+            std::_Exit(grown >= (2 << 20) && grown < (3 << 20) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 #endif
