@@ -526,6 +526,16 @@ void CVeyValue::RevertToDefault()
     }
 }
 
+void CVeyValue::RevertPlainToDefault()
+{
+    switch (CVeyValue::GetKind())
+    {
+    case kNumber: CVeyValue::SetNumber(m_definition->defaultNumber); break;
+    case kText: CVeyValue::SetTextClipped(m_definition->defaultText); break;
+    default: CVeyValue::SetArray({m_definition->defaultNumber}); break;
+    }
+}
+
 void CVeyValue::DumpContents(GT::ATextOut& out) const
 {
     out.Indent(4);

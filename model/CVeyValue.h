@@ -122,6 +122,10 @@ public:
     // One data-set message with the value's bytes through its root's MIDI output.
     virtual bool Transmit();
     virtual void RevertToDefault();
+    // RevertToDefault as this class does it, without a virtual call on the way: for the records of
+    // a leaf's list (CVeyLeafValues), which are all of this class. A new leaf sets its values'
+    // defaults by the ten thousand.
+    void RevertPlainToDefault();
 
     // Declares the value from a script value element; see the struct creation for the caller.
     // Recognised attributes are taken out of `attributes`; the caller reports what is left.
