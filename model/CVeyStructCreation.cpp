@@ -158,19 +158,7 @@ public:
                       packed->hash);
             return !packed->macros && packed->addresses <= 1;
         }
-        bool dollar = false;
-        int addresses = 0;
-        // The type and the attributes' names are mostly the same few: their lengths go into the
-        // key, their characters only into the comparison.
-        uint64_t hash = Mix(static_cast<uint32_t>(defaultAddress), value.GetTypeName().size());
-        for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
-        {
-            if (std::string_view(attribute.first) == "address" && ++addresses > 1)
-                return false;
-            hash = MixText(hash ^ attribute.first.size() << 48, attribute.second, dollar);
-        }
-        key = hash;
-        return !dollar;
+        return MakeListKey(value, defaultAddress, key);
     }
 
     const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
@@ -206,6 +194,24 @@ public:
     }
 
 private:
+    // MakeKey for an element that keeps its attributes as a list.
+    static bool MakeListKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
+    {
+        bool dollar = false;
+        int addresses = 0;
+        // The type and the attributes' names are mostly the same few: their lengths go into the
+        // key, their characters only into the comparison.
+        uint64_t hash = Mix(static_cast<uint32_t>(defaultAddress), value.GetTypeName().size());
+        for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
+        {
+            if (std::string_view(attribute.first) == "address" && ++addresses > 1)
+                return false;
+            hash = MixText(hash ^ attribute.first.size() << 48, attribute.second, dollar);
+        }
+        key = hash;
+        return !dollar;
+    }
+
     static bool Same(const CVeyElementDefinition& a, const CVeyElementDefinition& b)
     {
         const CVeyElementDefinition::CPackedAttributes* packedA = a.GetPacked();

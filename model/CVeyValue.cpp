@@ -352,13 +352,6 @@ void CVeyLeafValues::reserve(size_t count)
     m_capacity = count;
 }
 
-CVeyValue& CVeyLeafValues::emplace_back(const CVeyValueDefinition* definition)
-{
-    if (m_size == m_capacity)
-        reserve(m_capacity == 0 ? 1 : 2 * m_capacity);
-    return *new (m_values + m_size++) CVeyValue(definition);
-}
-
 void CVeyLeafValues::Release()
 {
     for (size_t i = 0; i < m_size; ++i)
