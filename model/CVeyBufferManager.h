@@ -134,6 +134,11 @@ private:
                              CConversion& conversion);
     bool ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
                             CConversion& conversion);
+    // One value element that was not declared before (`key` is null when the element must be
+    // copied and resolved first): declared, with its array members.
+    bool DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
+                           const CVeyElementDefinition& valueDefinition, int32_t defaultAddress, const uint64_t* key,
+                           CConversion& conversion);
     bool CreateMidiStruct(const CVeyElementDefinition& definition);
     void ApplyNumbers(const CVeyValueNumbers& changes);
     void ApplyTexts(const CVeyValueTexts& changes);

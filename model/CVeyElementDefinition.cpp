@@ -1,5 +1,7 @@
 #include "model/CVeyElementDefinition.h"
 
+#include "model/CVeyModelMemory.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -111,6 +113,16 @@ void CVeyElementDefinition::CPackedText::append(const char* text, size_t size)
 bool CVeyElementDefinition::CPackedText::operator==(const CPackedText& other) const
 {
     return m_size == other.m_size && std::memcmp(data(), other.data(), m_size) == 0;
+}
+
+void* CVeyElementDefinition::CPackedAttributes::operator new(size_t size)
+{
+    return VeyModelMemory::Allocate(size);
+}
+
+void CVeyElementDefinition::CPackedAttributes::operator delete(void* p) noexcept
+{
+    VeyModelMemory::Free(p);
 }
 
 // The packed form is kept out of the record: a script's other elements should not carry its room.

@@ -46,6 +46,11 @@ public:
 
     struct CPackedAttributes
     {
+        // A script's value elements come by the ten thousand and are all freed together once the
+        // model is built: from the model's blocks, not one heap allocation each.
+        static void* operator new(size_t size);
+        static void operator delete(void* p) noexcept;
+
         // Per attribute: the name's length, the name, the value's length, the value; each length
         // in 7-bit groups, low group first, the high bit set on all groups but the last.
         CPackedText text;

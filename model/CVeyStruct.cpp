@@ -406,7 +406,7 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
     for (CVeyValue& value : m_values)
     {
         value.AttachToBytes(this, m_data.data(), m_data.size());
-        value.RevertToDefault();
+        value.RevertPlainToDefault();
     }
     m_bound = true;
     m_preparedDefaults = true;

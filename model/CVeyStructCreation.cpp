@@ -158,19 +158,7 @@ public:
                       packed->hash);
             return !packed->macros && packed->addresses <= 1;
         }
-        bool dollar = false;
-        int addresses = 0;
-        // The type and the attributes' names are mostly the same few: their lengths go into the
-        // key, their characters only into the comparison.
-        uint64_t hash = Mix(static_cast<uint32_t>(defaultAddress), value.GetTypeName().size());
-        for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
-        {
-            if (std::string_view(attribute.first) == "address" && ++addresses > 1)
-                return false;
-            hash = MixText(hash ^ attribute.first.size() << 48, attribute.second, dollar);
-        }
-        key = hash;
-        return !dollar;
+        return MakeListKey(value, defaultAddress, key);
     }
 
     const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
@@ -206,6 +194,24 @@ public:
     }
 
 private:
+    // MakeKey for an element that keeps its attributes as a list.
+    static bool MakeListKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
+    {
+        bool dollar = false;
+        int addresses = 0;
+        // The type and the attributes' names are mostly the same few: their lengths go into the
+        // key, their characters only into the comparison.
+        uint64_t hash = Mix(static_cast<uint32_t>(defaultAddress), value.GetTypeName().size());
+        for (const CVeyElementDefinition::CAttribute& attribute : value.GetAttributes())
+        {
+            if (std::string_view(attribute.first) == "address" && ++addresses > 1)
+                return false;
+            hash = MixText(hash ^ attribute.first.size() << 48, attribute.second, dollar);
+        }
+        key = hash;
+        return !dollar;
+    }
+
     static bool Same(const CVeyElementDefinition& a, const CVeyElementDefinition& b)
     {
         const CVeyElementDefinition::CPackedAttributes* packedA = a.GetPacked();
@@ -621,21 +627,18 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
 bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type,
                                            const CVeyElementDefinition& element, CConversion& conversion)
 {
-    GT::CTraceTextOut& trace = GetTraceTextOut();
     // One value per element at least: the list is not grown again and again.
-    if (CVeyLeafValues* values = s.GetValues())
+    CVeyLeafValues* const values = s.GetValues();
+    if (values)
         values->reserve(values->size() + type.GetLeafChildren().size());
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
+        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
+        const int32_t defaultAddress =
+            !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
         // Most value elements name no macro and have one address: they are read as the type holds
         // them, without a copy, and declare what the same element declared before at the same
-        // default address.
-        const CVeyElementDefinition* value = &valueDefinition;
-        CVeyElementDefinition resolved;
-        std::vector<std::string> extraAddresses;
-        std::string baseName;
-        const CVeyLeafValues* values = s.GetValues();
-        const int32_t defaultAddress = !values || values->empty() ? 0 : values->back().GetAddressRange().end;
+        // default address. That is the usual way through here, and it builds nothing.
         uint64_t key = 0;
         const bool asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
         if (asWritten && values)
@@ -646,60 +649,75 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
                 continue;
             }
         }
-        if (!asWritten)
+        if (!DeclareChildValue(s, type, element, valueDefinition, defaultAddress, asWritten ? &key : nullptr,
+                               conversion))
+            return false;
+    }
+    return true;
+}
+
+bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinition& type,
+                                          const CVeyElementDefinition& element,
+                                          const CVeyElementDefinition& valueDefinition, int32_t defaultAddress,
+                                          const uint64_t* key, CConversion& conversion)
+{
+    GT::CTraceTextOut& trace = GetTraceTextOut();
+    const CVeyElementDefinition* value = &valueDefinition;
+    CVeyElementDefinition resolved;
+    std::vector<std::string> extraAddresses;
+    std::string baseName;
+    if (!key)
+    {
+        resolved = valueDefinition;
+        if (!VeyResolveMacros(element.GetAttributes(), resolved.GetAttributes()))
         {
-            resolved = valueDefinition;
-            if (!VeyResolveMacros(element.GetAttributes(), resolved.GetAttributes()))
-            {
-                trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
-                return false;
-            }
-            static const CVeyElementDefinition kNoType;
-            SplitArrayAddresses(kNoType, resolved, extraAddresses);
-            if (std::string* name = FindLastAttribute(resolved.GetAttributes(), "name"))
-            {
-                baseName = *name;
-                if (!extraAddresses.empty())
-                    *name += "[0]";
-            }
-            value = &resolved;
-        }
-        if (!values)
-        {
-            trace.Printf("Root struct or node struct can not have child values. : %s\n", type.GetTypeName().c_str());
+            trace.Printf("Unable to resolve macros. : %s\n", element.GetTypeName().c_str());
             return false;
         }
-        CVeyValue* added = s.AddValue(nullptr);
-        size_t unknown = 0;
-        if (!added->LoadDefinition(value->GetTypeName(), value->GetAttributes(), defaultAddress, unknown))
+        static const CVeyElementDefinition kNoType;
+        SplitArrayAddresses(kNoType, resolved, extraAddresses);
+        if (std::string* name = FindLastAttribute(resolved.GetAttributes(), "name"))
         {
+            baseName = *name;
+            if (!extraAddresses.empty())
+                *name += "[0]";
+        }
+        value = &resolved;
+    }
+    if (!s.GetValues())
+    {
+        trace.Printf("Root struct or node struct can not have child values. : %s\n", type.GetTypeName().c_str());
+        return false;
+    }
+    CVeyValue* added = s.AddValue(nullptr);
+    size_t unknown = 0;
+    if (!added->LoadDefinition(value->GetTypeName(), value->GetAttributes(), defaultAddress, unknown))
+    {
+        trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
+        return false;
+    }
+    if (unknown != 0)
+    {
+        ReportUnknownAttributes(CVeyValue::GetUnknownAttributes(value->GetAttributes()), "Value", value->GetTypeName());
+        return false;
+    }
+    // The pooled record stays where it is while values are added.
+    const CVeyValueDefinition& first = *added->GetDefinition();
+    if (key)
+        conversion.values.Add(*key, valueDefinition, defaultAddress, &first);
+    for (size_t i = 0; i < extraAddresses.size(); ++i)
+    {
+        CVeyValueDefinition member = first;
+        member.name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
+        int32_t begin = 0;
+        if (!ParseAddressText(extraAddresses[i], begin))
+        {
+            trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
             trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
             return false;
         }
-        if (unknown != 0)
-        {
-            ReportUnknownAttributes(CVeyValue::GetUnknownAttributes(value->GetAttributes()), "Value",
-                                    value->GetTypeName());
-            return false;
-        }
-        // The pooled record stays where it is while values are added.
-        const CVeyValueDefinition& first = *added->GetDefinition();
-        if (asWritten)
-            conversion.values.Add(key, valueDefinition, defaultAddress, &first);
-        for (size_t i = 0; i < extraAddresses.size(); ++i)
-        {
-            CVeyValueDefinition member = first;
-            member.name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
-            int32_t begin = 0;
-            if (!ParseAddressText(extraAddresses[i], begin))
-            {
-                trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
-                trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
-                return false;
-            }
-            member.range = CVeyAddressRange(begin, begin + first.range.GetSize());
-            s.AddValue(InternValueDefinition(member));
-        }
+        member.range = CVeyAddressRange(begin, begin + first.range.GetSize());
+        s.AddValue(InternValueDefinition(member));
     }
     return true;
 }

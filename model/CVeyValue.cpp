@@ -352,13 +352,6 @@ void CVeyLeafValues::reserve(size_t count)
     m_capacity = count;
 }
 
-CVeyValue& CVeyLeafValues::emplace_back(const CVeyValueDefinition* definition)
-{
-    if (m_size == m_capacity)
-        reserve(m_capacity == 0 ? 1 : 2 * m_capacity);
-    return *new (m_values + m_size++) CVeyValue(definition);
-}
-
 void CVeyLeafValues::Release()
 {
     for (size_t i = 0; i < m_size; ++i)
@@ -523,6 +516,16 @@ void CVeyValue::RevertToDefault()
     case kNumber: SetNumber(m_definition->defaultNumber); break;
     case kText: SetTextClipped(m_definition->defaultText); break;
     default: SetArray({m_definition->defaultNumber}); break;
+    }
+}
+
+void CVeyValue::RevertPlainToDefault()
+{
+    switch (CVeyValue::GetKind())
+    {
+    case kNumber: CVeyValue::SetNumber(m_definition->defaultNumber); break;
+    case kText: CVeyValue::SetTextClipped(m_definition->defaultText); break;
+    default: CVeyValue::SetArray({m_definition->defaultNumber}); break;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/CVeyElementDefinition.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,10 @@ public:
     // One data-set message with the value's bytes through its root's MIDI output.
     virtual bool Transmit();
     virtual void RevertToDefault();
+    // RevertToDefault as this class does it, without a virtual call on the way: for the records of
+    // a leaf's list (CVeyLeafValues), which are all of this class. A new leaf sets its values'
+    // defaults by the ten thousand.
+    void RevertPlainToDefault();
 
     // Declares the value from a script value element; see the struct creation for the caller.
     // Recognised attributes are taken out of `attributes`; the caller reports what is left.
@@ -187,7 +192,13 @@ public:
 
     // Room for `count` values in all; the values move when it grows.
     void reserve(size_t count);
-    CVeyValue& emplace_back(const CVeyValueDefinition* definition);
+    // Inline: a leaf is built with one call per value, into room reserved before.
+    CVeyValue& emplace_back(const CVeyValueDefinition* definition)
+    {
+        if (m_size == m_capacity)
+            reserve(m_capacity == 0 ? 1 : 2 * m_capacity);
+        return *new (m_values + m_size++) CVeyValue(definition);
+    }
     // Replaces the list by `other`'s values made for another leaf, whose bytes `data` are a copy
     // of `otherData`, the bytes `other`'s values point into: in one pass, as a model is mostly
     // copies of a few leaves.
