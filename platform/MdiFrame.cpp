@@ -33,6 +33,18 @@ CMDIChildWnd* ChildOf(QMdiSubWindow* sub)
     return widget ? dynamic_cast<CMDIChildWnd*>(widget->Owner()) : nullptr;
 }
 
+// Puts the children kept on top back above the others, keeping their own order.
+void RaiseChildrenKeptOnTop(QMdiArea* area)
+{
+    if (!area)
+        return;
+    const auto list = area->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : list)
+        if (CMDIChildWnd* child = ChildOf(sub))
+            if (child->IsStayOnTop())
+                sub->raise();
+}
+
 // The Close entry of a child's system menu: Qt gives it the close key.
 QAction* CloseAction(QMdiSubWindow* sub)
 {
@@ -195,6 +207,14 @@ protected:
     {
         if (watched != m_sub || !m_child->GetSafeHwnd())
             return false;
+        // The area raises the child it activates on paths that tell nobody afterwards (the
+        // program's window coming back to the front, among others): whatever raised this child,
+        // the children kept on top go back above it.
+        if (event->type() == QEvent::ZOrderChange && !m_child->IsStayOnTop())
+        {
+            RaiseChildrenKeptOnTop(m_sub->mdiArea());
+            return false;
+        }
         if (event->type() == QEvent::MouseButtonPress)
         {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -255,13 +275,7 @@ BOOL CMDIFrameWnd::Create(const char* title, const RECT& rect)
     m_frame->area = area;
     m_frame->pending = new CPendingActivation(widget, area);
     // Children kept on top go back above the others whenever another child comes forward.
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow*) {
-        const auto list = area->subWindowList(QMdiArea::StackingOrder);
-        for (QMdiSubWindow* sub : list)
-            if (CMDIChildWnd* child = ChildOf(sub))
-                if (child->IsStayOnTop())
-                    sub->raise();
-    });
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [area](QMdiSubWindow*) { RaiseChildrenKeptOnTop(area); });
     if (OnCreate() == -1)
     {
         DestroyWindow();
@@ -620,9 +634,7 @@ void CMDIChildWnd::BringToTop()
     if (m_child->sub)
         m_child->sub->raise();
     if (m_frameWnd && !m_child->onTop)
-        for (CMDIChildWnd* child : m_frameWnd->GetMDIChildren())
-            if (child->IsStayOnTop() && child->m_child->sub)
-                child->m_child->sub->raise();
+        RaiseChildrenKeptOnTop(m_frameWnd->GetFrameImpl()->area);
 }
 
 void CMDIChildWnd::SetStayOnTop(bool onTop)

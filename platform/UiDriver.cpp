@@ -352,6 +352,16 @@ void DeactivateApplication()
     QApplication::sendEvent(qApp, &application);
 }
 
+void ActivateApplication(CWnd& window)
+{
+    QWidget* widget = window.GetImpl() ? window.GetImpl()->widget.data() : nullptr;
+    if (!widget)
+        return;
+    QEvent application(QEvent::ApplicationActivate);
+    QApplication::sendEvent(qApp, &application);
+    QApplication::setActiveWindow(widget->window());
+}
+
 namespace
 {
 // The entry at `position` of the menu made active, or null when there is none to choose.

@@ -47,6 +47,8 @@ BOOL OpenSystemMenu(CWnd& child);
 BOOL ClickComboDropDown(CWnd& combo, int index = 0);
 // Takes the activation away from every window of the program, as switching to another program does.
 void DeactivateApplication();
+// Gives the activation back to the top-level window, as switching back to the program does.
+void ActivateApplication(CWnd& window);
 
 // The popup menu shown now: chooses the entry at `positions` (a position per level, separators
 // counted) the way the keyboard does, opening sub-menus on the way. FALSE when no menu is open or a

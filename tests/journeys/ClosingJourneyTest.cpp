@@ -37,11 +37,18 @@ protected:
         return m_desktop->ChooseMenu(main, kFileMenuX, entry, separators, "q9el");
     }
 
-    // File > New: a file window comes forward and names the main window.
+    // File > New: a file window comes forward and names the main window. The first menu, chosen
+    // just after the start, can close under the click on its entry without running it (seen
+    // under valgrind on a loaded machine): as a person would, New is chosen again when nothing
+    // came of it. A slow program names its new window well within the wait.
     bool NewFile(const std::string& main)
     {
-        return Choose(main, kFileNew, 0) &&
-               m_desktop->WaitUntil([&] { return m_desktop->Title(main) != kMainTitle; }, Bound());
+        const auto named = [&] { return m_desktop->Title(main) != kMainTitle; };
+        constexpr int kAttempts = 3;
+        for (int attempt = 0; attempt < kAttempts; ++attempt)
+            if (Choose(main, kFileNew, 0) && m_desktop->WaitUntil(named, Bound() / kAttempts))
+                return true;
+        return false;
     }
 
     bool BackToMain(const std::string& main)

@@ -307,18 +307,14 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     const std::vector<std::string> before = ProgramWindows(program);
     Activate(window);
     std::string menu;
-    // A click that only brings the window forward opens nothing: the title is clicked again.
-    for (int attempt = 0; attempt < 5 && menu.empty(); ++attempt)
+    // A click that only brings the window forward opens nothing: the title is clicked again, but
+    // only once the menu has had the whole bound to come. A busy program (its first menu, under
+    // valgrind on a loaded machine) opens it seconds late, and a second click on the title then
+    // closes it again, as it would for a person who clicked twice.
+    for (int attempt = 0; attempt < 3 && menu.empty(); ++attempt)
     {
         Click(window, titleX, 8);
-        WaitUntil(
-            [&] {
-                for (const std::string& candidate : ProgramWindows(program))
-                    if (std::find(before.begin(), before.end(), candidate) == before.end())
-                        menu = candidate;
-                return !menu.empty();
-            },
-            2000);
+        menu = WaitForNewWindow(program, before);
     }
     if (menu.empty())
         return false;

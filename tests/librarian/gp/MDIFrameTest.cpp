@@ -2,6 +2,7 @@
 #include "librarian/gp/MDIFrameWndEx.h"
 #include "librarian/gp/Numbers.h"
 #include "librarian/gp/VersionStrings.h"
+#include "platform/UiDriver.h"
 #include "platform/WindowPlacement.h"
 #include "tests/librarian/gp/GpTestSupport.h"
 
@@ -233,6 +234,15 @@ TEST_F(MDIFrameTest, AlwaysAtTheTopKeepsTheChildAboveItsSiblings)
     EXPECT_EQ(&plain, Frame().MDIGetActive());
     ASSERT_FALSE(Frame().GetMDIChildren().empty());
     EXPECT_EQ(&sticky, Frame().GetMDIChildren().front());
+
+    // Switching to another program and back brings the active child forward again, after the
+    // area has said so; the child kept on top stays above it all the same.
+    UiDriver::DeactivateApplication();
+    PumpAllMessages();
+    UiDriver::ActivateApplication(Frame());
+    PumpAllMessages();
+    EXPECT_EQ(&plain, Frame().MDIGetActive());
+    EXPECT_EQ(&sticky, Frame().GetMDIChildren().front()) << "after switching back to the program";
 
     // A child that cannot stay on top ignores the command and shows it greyed.
     Frame().SendMessage(WM_COMMAND, GP::ID_WINDOW_ALWAYS_ON_TOP);
