@@ -1,6 +1,7 @@
 // The parameter model at the size of a large instrument: a generated script of 50,000 values in
 // 1,000 leaves (100 leaf types, each instantiated 10 times through an array), read and turned into
 // the tree, then walked, written out as a data file body, and one value set, sent and cleared.
+#include "editor/AllocatorSettings.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyScriptDefinitions.h"
 #include "model/CVeyScriptReader.h"
@@ -256,6 +257,8 @@ void CreateManyRoots(benchmark::State& state)
 // noisy; it is reported beside (ratio_fresh_*), held to no bound.
 void CreateModelAgainstPlainArray(benchmark::State& state)
 {
+    // The model is built in the editor, and both sides are timed with the heap the editor has.
+    ApplyEditorAllocatorSettings();
     constexpr double kBound = 5;
     const std::string script = MakeScript(static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
     struct CRecord

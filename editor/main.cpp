@@ -1,3 +1,4 @@
+#include "editor/AllocatorSettings.h"
 #include "editor/CApp.h"
 #include "editor/CDocumentDialog.h"
 #include "editor/instrument/CBufferAccessor.h"
@@ -9,20 +10,12 @@
 #include <memory>
 #include <string>
 
-#include <malloc.h>
-
 // The one application object, made before the program's entry as the framework expects.
 CApp theApp;
 
 int main(int argc, char** argv)
 {
-    // Memory freed while the start reads the script and builds the model and panels stays with the
-    // program for what is built next, instead of going back to the system and being asked for again
-    // page by page: the pages a start touches for the first time are a good part of its cost.
-    // Large blocks (a picture, a window's back buffer) come from the same store rather than from
-    // mappings of their own, which are returned on freeing.
-    mallopt(M_MMAP_THRESHOLD, 16 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    ApplyEditorAllocatorSettings();
     // What a start with the bundled script holds by the time it is running (its palette pictures a
     // byte a pixel); more would be pages held for nothing, as a start's peak memory.
     PrefillHeap((6 << 20) + (512 << 10));
