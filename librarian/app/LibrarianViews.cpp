@@ -75,9 +75,7 @@ void CParamView::OnInitialUpdate()
     hooks.scrolled = [this] { RecreateRowButtons(); };
     hooks.deletePressed = [this] { Delete(); };
     m_list->SetHooks(hooks);
-    // The row buttons wait for the layout below: made now, they would stand beside the list's
-    // first place and be made again at once.
-    ShowDocument(0);
+    OnDocumentUpdate(0);
     GP::CFormViewEx::OnInitialUpdate();
     CRect client;
     GetClientRect(&client);
@@ -86,18 +84,13 @@ void CParamView::OnInitialUpdate()
 
 void CParamView::OnDocumentUpdate(int hint)
 {
-    ShowDocument(hint);
-    RecreateRowButtons();
-}
-
-void CParamView::ShowDocument(int hint)
-{
     if (hint == kFontHint && m_list->GetColumnCount() > 0)
         GP::CColumnWidthStore(*m_list, m_list->GetWidthSection(), m_list->GetWidthEntry()).Save();
     CImageDocument* data = GetData();
     // Only user patches are shown: in any other mode the list stays empty.
     m_list->SetArray(data && Data().IsUserMode() ? &data->GetCurrent().GetPatches() : nullptr);
     m_list->Rebuild(Data().GetGridSw() != 0);
+    RecreateRowButtons();
 }
 
 int CParamView::GetListTop() const
@@ -122,11 +115,7 @@ void CParamView::Layout(int cx, int cy)
         const int top = GetListTop();
         m_list->MoveWindow(CRect(kListLeft, top, std::max(kListLeft + 40, cx - kMargin), std::max(top + 40, cy - kMargin)));
     }
-    // A layout that leaves every visible row where it was (the frame sized again to the same
-    // client area, a width that only widens the list) keeps the buttons standing there.
-    const std::vector<RECT> places = RowButtonPlaces();
-    if (!SamePlaces(places, m_rowButtonPlaces))
-        PlaceRowButtons(places);
+    RecreateRowButtons();
 }
 
 RECT CParamView::RowButtonRect(const RECT& row)
@@ -155,13 +144,11 @@ void CParamView::OnPaint()
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
 }
 
-void CParamView::RecreateRowButtons() { PlaceRowButtons(RowButtonPlaces()); }
-
-std::vector<RECT> CParamView::RowButtonPlaces() const
+void CParamView::RecreateRowButtons()
 {
-    std::vector<RECT> places;
+    m_rowButtons.clear();
     if (!Data().IsUserMode() || !m_list->GetSafeHwnd() || !GetSafeHwnd())
-        return places;
+        return;
     const int top = m_list->GetTopIndex();
     int count = m_list->GetItemCount() - top - (m_list->HasEndOfLine() ? 1 : 0);
     count = std::min({count, m_list->GetCountPerPage(), static_cast<int>(kRowButtonCount)});
@@ -175,30 +162,11 @@ std::vector<RECT> CParamView::RowButtonPlaces() const
             break;
         // The row in view coordinates, its left edge at the list's.
         const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
-        places.push_back(RowButtonRect(inView));
-    }
-    return places;
-}
-
-void CParamView::PlaceRowButtons(const std::vector<RECT>& places)
-{
-    m_rowButtons.clear();
-    m_rowButtonPlaces.clear();
-    for (size_t i = 0; i < places.size(); ++i)
-    {
         auto button = std::make_unique<CButton>();
-        if (!button->Create("", BS_PUSHBUTTON | WS_VISIBLE, places[i], this, kFirstRowButton + static_cast<UINT>(i)))
+        if (!button->Create("", BS_PUSHBUTTON | WS_VISIBLE, RowButtonRect(inView), this, kFirstRowButton + static_cast<UINT>(i)))
             break;
         m_rowButtons.push_back(std::move(button));
-        m_rowButtonPlaces.push_back(places[i]);
     }
-}
-
-bool CParamView::SamePlaces(const std::vector<RECT>& a, const std::vector<RECT>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const RECT& x, const RECT& y) {
-        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
-    });
 }
 
 LRESULT CParamView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

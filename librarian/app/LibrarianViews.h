@@ -30,8 +30,7 @@ public:
     virtual BOOL OnViewCommand(UINT id);
     virtual void OnViewUpdateCommandUI(CCmdUI* ui);
 
-    // Row buttons: made anew after every edit, scroll and layout (a layout that moves no row
-    // keeps them).
+    // Row buttons: made anew after every edit, scroll and layout.
     void RecreateRowButtons();
     size_t GetRowButtonCount() const { return m_rowButtons.size(); }
     CButton* GetRowButton(size_t index) const;
@@ -75,17 +74,6 @@ protected:
 
     std::unique_ptr<CPatchListCtrl> m_list;
     std::vector<std::unique_ptr<CButton>> m_rowButtons;
-    // Where each of m_rowButtons stands.
-    std::vector<RECT> m_rowButtonPlaces;
-
-private:
-    // The list filled from the document, its row buttons left as they are.
-    void ShowDocument(int hint);
-    // Where the buttons of the visible rows go, top row first.
-    std::vector<RECT> RowButtonPlaces() const;
-    // The row buttons made anew at these places.
-    void PlaceRowButtons(const std::vector<RECT>& places);
-    static bool SamePlaces(const std::vector<RECT>& a, const std::vector<RECT>& b);
 };
 
 class CFileView : public CParamView

@@ -372,59 +372,6 @@ TEST_F(LibrarianListTest, RowButtonsFollowTheVisibleRows)
     EXPECT_TRUE(m_instrument.GetAcceptedDataSets().empty());
 }
 
-// Every row button stands beside its row, the first beside the top row.
-static void ExpectButtonsBesideRows(CParamView& view, const char* when)
-{
-    CPatchListCtrl& list = view.GetList();
-    CRect listRect;
-    list.GetWindowRect(&listRect);
-    view.ScreenToClient(&listRect);
-    for (size_t i = 0; i < view.GetRowButtonCount(); ++i)
-    {
-        RECT row;
-        ASSERT_TRUE(list.GetSubItemRect(list.GetTopIndex() + static_cast<int>(i), 0, &row)) << when;
-        CRect button;
-        view.GetRowButton(i)->GetWindowRect(&button);
-        view.ScreenToClient(&button);
-        const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
-        EXPECT_EQ(CRect(CParamView::RowButtonRect(inView)), button) << when << ", row " << i;
-    }
-}
-
-// A layout that leaves the rows where they are keeps the buttons beside them; one that moves or
-// hides rows makes them anew, as many as rows are shown.
-TEST_F(LibrarianListTest, RowButtonsAreMadeAgainOnlyWhenALayoutMovesTheRows)
-{
-    m_file->GetData().GetCurrent().GetPatches() = NamedPatches(std::vector<std::string>(30, "x"));
-    m_file->UpdateAllViews();
-    CParamView& view = View();
-    CPatchListCtrl& list = view.GetList();
-    ExpectButtonsBesideRows(view, "after the update");
-    CRect client;
-    view.GetClientRect(&client);
-    // Marked, so that a button made anew (which may take a freed one's address) shows.
-    const size_t count = view.GetRowButtonCount();
-    ASSERT_GT(count, 3u);
-    for (size_t i = 0; i < count; ++i)
-        view.GetRowButton(i)->SetWindowText("kept");
-
-    view.Layout(client.Width() + 40, client.Height());
-    ASSERT_EQ(count, view.GetRowButtonCount());
-    for (size_t i = 0; i < count; ++i)
-    {
-        EXPECT_EQ("kept", view.GetRowButton(i)->GetWindowText()) << "a wider list moves no row: button " << i;
-    }
-
-    // Half the height shows fewer rows: the buttons are made for them alone.
-    view.Layout(client.Width(), client.Height() / 2);
-    EXPECT_EQ(static_cast<size_t>(std::min(list.GetCountPerPage(), 30)), view.GetRowButtonCount());
-    EXPECT_LT(view.GetRowButtonCount(), count);
-    ExpectButtonsBesideRows(view, "after a lower layout");
-    view.Layout(client.Width(), client.Height());
-    EXPECT_EQ(count, view.GetRowButtonCount());
-    ExpectButtonsBesideRows(view, "after the layout back");
-}
-
 TEST_F(LibrarianListTest, WarningsRememberDontShowAgainOnlyOnOk)
 {
     m_warningAnswer = false;
