@@ -33,8 +33,10 @@ public:
     // Work the start-up need not do before the main window shows (registrations with the desktop,
     // say): it runs once, in the order given, when the main loop first has nothing left to do
     // once the start's first picture is on the screen (under RunApplication: the main window's
-    // first frame and those of the windows showing with it handed to the window system). Work still waiting when the main loop ends, or when
-    // InitInstance failed, runs before ExitInstance; none is lost.
+    // first frame and those of the windows showing with it handed to the window system), or
+    // before the first click or key the main loop handles, if that comes sooner. Work still
+    // waiting when the main loop ends, or when InitInstance failed, runs before ExitInstance;
+    // none is lost.
     void DeferUntilIdle(std::function<void()> work);
     // Runs the deferred work now (RunApplication's part); work it defers in turn runs too.
     void RunDeferredWork();
