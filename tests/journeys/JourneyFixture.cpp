@@ -86,6 +86,18 @@ std::string CJourney::InstrumentText(const std::string& address, int count)
 
 std::unique_ptr<CChildProcess> CJourney::Start(const std::string& program, const std::vector<std::string>& arguments)
 {
+    // A program started again while the JACK server still drops the clients of the one that just
+    // ended has been seen to open its ports and never hear the instrument ("Unable to read/write
+    // data" at the editor's start-up read, at each of the librarian's reads). The start waits until
+    // the server has let the ended program go.
+    if (m_server)
+    {
+        EXPECT_TRUE(CDesktop::WaitUntil([] {
+            const std::string clients = CDesktop::Run({"jack_lsp"});
+            return clients.find("Talvarix Editor") == std::string::npos &&
+                   clients.find("Talvarix Librarian") == std::string::npos;
+        })) << CDesktop::Run({"jack_lsp"});
+    }
     if (!m_valgrind)
         return std::make_unique<CChildProcess>(program, arguments);
     // Machine code that Qt's regular expressions compile at run time reads words memcheck cannot

@@ -175,11 +175,6 @@ TEST_F(SetupJourney, ListsTheJackPortsWithoutAVariableAndKeepsTheChosenPortsForT
     EXPECT_NE(settings.find(std::string("MIDIInDevice0=") + kMarkedFromInstrument + "\n"), std::string::npos) << settings;
     EXPECT_NE(settings.find(std::string("MIDIOutDevice0=") + kMarkedToInstrument + "\n"), std::string::npos) << settings;
 
-    // The JACK server takes a moment to drop an ended program's clients; a start in that moment
-    // has been seen to open its ports and never hear the instrument, on this dummy server.
-    EXPECT_TRUE(m_desktop->WaitUntil(
-        [] { return CDesktop::Run({"jack_lsp"}).find("Talvarix Librarian") == std::string::npos; }, Bound()))
-        << CDesktop::Run({"jack_lsp"});
     // The next start opens the same ports by their names: the instrument answers at once.
     const std::string again = StartLibrarian(program);
     ASSERT_FALSE(again.empty());
