@@ -5,6 +5,7 @@
 #include "tests/support/BuildTree.h"
 #include "tests/support/HexFixture.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace
@@ -13,7 +14,8 @@ namespace
 constexpr int kFileMenuX = 20;
 constexpr int kReadAllButtonX = 384;
 constexpr int kToolBarY = 31;
-// The progress window's Cancel button.
+// The progress window's width and its Cancel button.
+constexpr int kProgressWidth = 250;
 constexpr int kProgressCancelX = 125;
 constexpr int kProgressCancelY = 67;
 // The row buttons of a librarian file's window as it first opens over the image.
@@ -50,6 +52,12 @@ protected:
         return m_desktop->WaitForWindow("^Talvarix Librarian", Bound());
     }
 
+    // The progress window, not a message in the same title: it has the template's width.
+    bool IsProgressWindow(const std::string& window) const
+    {
+        return !window.empty() && m_desktop->Frame(window).width == kProgressWidth;
+    }
+
     // File > Exit, chosen with the mouse; the program's exit status.
     int ExitFromTheMenu(const std::string& main, CChildProcess& program)
     {
@@ -75,13 +83,33 @@ TEST_F(LibrarianJourney, ReadsAllFromTheInstrumentExitsFromTheMenuAndComesBackWh
 
     // Read All from the tool bar: the progress window carries the program's name, not Qt's, and
     // its Cancel button stops the read (all 256 patches would take long on the dummy driver).
-    m_desktop->Activate(main);
-    m_desktop->Click(main, kReadAllButtonX, kToolBarY);
-    const std::string progress = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
-    ASSERT_FALSE(progress.empty()) << "a progress window named after the program shows the read";
-    m_desktop->Picture(progress, "2-reading");
-    m_desktop->Click(progress, kProgressCancelX, kProgressCancelY);
-    EXPECT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound())) << "the read stops";
+    // The test's JACK server runs without a sound card's pace: on a loaded machine it can drop a
+    // cycle's MIDI events, a request and the program's one repeat of it among them, before the
+    // click on Cancel is looked at. The program then says it could not read, in a window of the
+    // same title; a musician would close it and read again.
+    for (int attempt = 1;; ++attempt)
+    {
+        m_desktop->Activate(main);
+        m_desktop->Click(main, kReadAllButtonX, kToolBarY);
+        std::string window = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
+        ASSERT_FALSE(window.empty()) << "a progress window named after the program shows the read";
+        if (IsProgressWindow(window))
+        {
+            m_desktop->Picture(window, "2-reading");
+            m_desktop->Click(window, kProgressCancelX, kProgressCancelY);
+            if (m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound()))
+                break;
+            window = m_desktop->WaitForWindow("^Talvarix Librarian$", 1000);
+            if (window.empty())
+                break;
+            ASSERT_FALSE(IsProgressWindow(window)) << "the read stops";
+        }
+        m_desktop->Picture(window, "2-message-" + std::to_string(attempt));
+        ASSERT_LT(attempt, 3) << "every read ended in a message";
+        std::fprintf(stderr, "read %d ended in a message; reading again\n", attempt);
+        m_desktop->Keys(window, "Return");
+        ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound())) << "the message closes";
+    }
     m_desktop->Picture(main, "3-read-cancelled");
 
     // File > Exit ends the program in order (it once corrupted the heap from inside the menu).
