@@ -113,7 +113,10 @@ std::string CJackDummyServer::Start()
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    std::vector<std::string> arguments = {m_jackd, "--no-realtime", "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
+    // Real-time scheduling where the machine grants it (JACK falls back to normal threads where
+    // it does not): without it, a client left waiting behind a busy machine's other work misses
+    // its cycle, and the MIDI events of that cycle are lost, a request or its answer among them.
+    std::vector<std::string> arguments = {m_jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
