@@ -44,7 +44,8 @@ void CJourney::TearDown()
 void CJourney::StartInstrument(const std::string& memory)
 {
     // JACK servers of parallel tests take turns, so only a journey with an instrument starts one.
-    m_server = std::make_unique<CJackDummyServer>(BuildTree::Jackd());
+    // Under memcheck the programs run many times slower than a real-time server's cycle allows.
+    m_server = std::make_unique<CJackDummyServer>(BuildTree::Jackd(), !m_valgrind);
     if (const std::string problem = m_server->Start(); !problem.empty())
     {
         if (m_server->IsUnavailable())

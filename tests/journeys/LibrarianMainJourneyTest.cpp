@@ -210,6 +210,8 @@ protected:
         const std::string window = m_desktop->WaitForWindow("^Talvarix Librarian$", Bound());
         if (progress)
             *progress = window;
+        if (window.empty())
+            m_desktop->Picture(main, "0-read-all-not-started");
         return !window.empty();
     }
 

@@ -51,7 +51,10 @@ std::string ServerName()
 }
 }
 
-CJackDummyServer::CJackDummyServer(std::string jackd) : m_jackd(std::move(jackd)), m_name(ServerName()) {}
+CJackDummyServer::CJackDummyServer(std::string jackd, bool realTime)
+    : m_jackd(std::move(jackd)), m_realTime(realTime), m_name(ServerName())
+{
+}
 
 bool CJackDummyServer::IsMissing() const { return access(m_jackd.c_str(), X_OK) != 0; }
 
@@ -117,6 +120,8 @@ std::string CJackDummyServer::Start()
     // it does not): without it, a client left waiting behind a busy machine's other work misses
     // its cycle, and the MIDI events of that cycle are lost, a request or its answer among them.
     std::vector<std::string> arguments = {m_jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
+    if (!m_realTime)
+        arguments.insert(arguments.begin() + 1, "--no-realtime");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

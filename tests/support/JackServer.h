@@ -13,8 +13,10 @@ class CJackDummyServer
 public:
     static constexpr int kBoundMs = 30000;
 
-    // `jackd` is the server program.
-    explicit CJackDummyServer(std::string jackd);
+    // `jackd` is the server program. A real-time server (where the machine grants it) keeps its
+    // clients' cycles on a busy machine; a client slowed down many times over, as under memcheck,
+    // cannot keep a real-time server's pace and is better served by a server without it.
+    explicit CJackDummyServer(std::string jackd, bool realTime = true);
     // Stops the server (SIGTERM, then SIGKILL after a bound) and puts JACK_DEFAULT_SERVER back.
     ~CJackDummyServer();
     CJackDummyServer(const CJackDummyServer&) = delete;
@@ -40,6 +42,7 @@ private:
     bool IsMissing() const;
 
     std::string m_jackd;
+    bool m_realTime;
     std::string m_name;
     pid_t m_pid = -1;
     int m_lock = -1;   // held while this server runs
