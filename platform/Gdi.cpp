@@ -1453,6 +1453,16 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
     return TRUE;
 }
 
+BOOL CDC::GetCharWidth(UINT first, UINT last, int* widths) const
+{
+    if (!widths || first > last || last > 0xFFFF)
+        return FALSE;
+    const QFontMetrics metrics(CurrentFont(d.get()));
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    return TRUE;
+}
+
 int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
 {
     if (!rect)

@@ -316,6 +316,9 @@ public:
         return GetTextExtent(text.c_str(), static_cast<int>(text.size()));
     }
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+    // The advance of each character from `first` to `last` (of the basic plane) in the selected
+    // font, into `widths`, which holds last - first + 1 of them; nothing is laid out as text.
+    BOOL GetCharWidth(UINT first, UINT last, int* widths) const;
 
     // The bitmap drawn into (null when none).
     CBitmap* GetTargetBitmap() const;

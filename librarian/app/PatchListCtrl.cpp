@@ -6,6 +6,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/Profile.h"
+#include "platform/WinApp.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +103,22 @@ int CParameterListCtrl::ColumnWidthFor(const std::vector<std::string>& texts) co
     return widest + 2 * dc.GetTextExtent(" ").cx + 1;
 }
 
+void CParameterListCtrl::KeepDefaultWidths(const std::string& widths) const
+{
+    // Stored for the starts to come once the window has painted: on a first start the settings
+    // file, its folder and the flushes of a safe write are nothing its first picture needs.
+    const std::string section = GetWidthSection();
+    const std::string entry = GetWidthEntry();
+    auto keep = [section, entry, widths] {
+        if (GetProfileString(section, entry, "").empty())
+            WriteProfileString(section, entry, widths);
+    };
+    if (CWinApp* application = AfxGetApp())
+        application->DeferUntilIdle(std::move(keep));
+    else
+        keep();
+}
+
 void CParameterListCtrl::InsertColumns()
 {
     const std::vector<SColumn>& columns = GetColumns();
@@ -114,9 +131,13 @@ void CParameterListCtrl::InsertColumns()
         InsertColumn(static_cast<int>(i), column, columns[i].record);
     }
     // Until the user has set widths of their own, every column shows a whole name or a short memo.
-    if (GetProfileString(GetWidthSection(), GetWidthEntry(), "").empty())
-        WriteProfileString(GetWidthSection(), GetWidthEntry(), GetDefaultWidths());
-    GP::CColumnWidthStore(*this, GetWidthSection(), GetWidthEntry()).Restore();
+    std::string widths = GetProfileString(GetWidthSection(), GetWidthEntry(), "");
+    if (widths.empty())
+    {
+        widths = GetDefaultWidths();
+        KeepDefaultWidths(widths);
+    }
+    GP::CColumnWidthStore(*this, GetWidthSection(), GetWidthEntry()).Apply(widths);
 }
 
 void CParameterListCtrl::Rebuild(bool gridLines)
@@ -472,11 +493,17 @@ void CPatchListCtrl::StoreText(CParameter& patch, int type, const std::string& t
 
 std::string CPatchListCtrl::GetDefaultWidths() const
 {
-    // Names are printable ASCII: the widest of those, twelve times, measured with one device
-    // context (a first start lays out its lists with these before its first picture).
-    std::vector<std::string> names;
-    for (char c = ' '; c < 127; ++c)
-        names.emplace_back(CPatch::kNameLength, c);
-    const int nameWidth = std::max(110, ColumnWidthFor(names));
+    // Names are printable ASCII: the widest of those characters, twelve times (a first start lays
+    // out its lists with these before its first picture). The characters' advances pick it, and
+    // only its name is laid out as text.
+    char widest = 'W';
+    {
+        CClientDC dc(const_cast<CPatchListCtrl*>(this));
+        dc.SelectObject(GetFont());
+        int advances[127 - ' '] = {};
+        if (dc.GetCharWidth(' ', 126, advances))
+            widest = static_cast<char>(' ' + (std::max_element(std::begin(advances), std::end(advances)) - advances));
+    }
+    const int nameWidth = std::max(110, ColumnWidthFor(std::string(CPatch::kNameLength, widest)));
     return "84," + std::to_string(nameWidth) + ",130,130,130,130";
 }

@@ -98,6 +98,8 @@ protected:
 
 private:
     void InsertColumns();
+    // Defaults the profile does not hold yet, written to it after the first picture.
+    void KeepDefaultWidths(const std::string& widths) const;
     void SortRows();
     void TellScrolled();
 

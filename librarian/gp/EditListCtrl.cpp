@@ -889,9 +889,10 @@ CColumnWidthStore::CColumnWidthStore(CListCtrl& list, std::string section, std::
 {
 }
 
-void CColumnWidthStore::Restore()
+void CColumnWidthStore::Restore() { Apply(GetProfileString(m_section, m_entry, "")); }
+
+void CColumnWidthStore::Apply(const std::string& stored)
 {
-    const std::string stored = GetProfileString(m_section, m_entry, "");
     std::vector<int> widths;
     size_t i = 0;
     while (i < stored.size())

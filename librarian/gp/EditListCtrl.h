@@ -194,6 +194,8 @@ public:
     // Each column from the stored list in order (runs of commas count as one); a column without a
     // number is sized to its header.
     void Restore();
+    // The same from a list given in the stored form.
+    void Apply(const std::string& widths);
     bool Save() const;
 
 private:

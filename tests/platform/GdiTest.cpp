@@ -228,6 +228,27 @@ TEST(Gdi, BlitsReadOutsideTheSourceAsNothing)
     EXPECT_FALSE(target.dc.BitBlt(0, 0, 2, 2, &empty, 0, 0, SRCCOPY));
 }
 
+// A character's advance is the extent of that character as text, in the selected font; a range
+// that is reversed, leaves the basic plane or has nowhere to go gives nothing.
+TEST(Gdi, CharacterWidthsAreTheAdvancesOfTheSelectedFont)
+{
+    CFont font;
+    LOGFONT log = Font(20);
+    font.CreateFontIndirect(&log);
+    CCanvas canvas(10, 10);
+    canvas.dc.SelectObject(&font);
+    int widths[4] = {};
+    ASSERT_TRUE(canvas.dc.GetCharWidth('i', 'l', widths));
+    for (char c = 'i'; c <= 'l'; ++c)
+        EXPECT_EQ(canvas.dc.GetTextExtent(std::string(1, c)).cx, widths[c - 'i']) << c;
+    int wide = 0;
+    ASSERT_TRUE(canvas.dc.GetCharWidth('W', 'W', &wide));
+    EXPECT_GT(wide, widths[0]);
+    EXPECT_FALSE(canvas.dc.GetCharWidth('l', 'i', widths));
+    EXPECT_FALSE(canvas.dc.GetCharWidth(0xFFFF, 0x10000, widths));
+    EXPECT_FALSE(canvas.dc.GetCharWidth('i', 'l', nullptr));
+}
+
 TEST(Gdi, TextOutPlacesTheReferencePointByAlignment)
 {
     CFont font;

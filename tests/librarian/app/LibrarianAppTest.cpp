@@ -754,6 +754,29 @@ TEST_F(LibrarianStartupTest, NameColumnFitsTwelveWideCharacters)
         EXPECT_GE(list.GetColumnWidth(1), list.ColumnWidthFor(name)) << name;
     EXPECT_EQ(list.GetColumnWidth(2), 130);
 }
+
+// A first start writes no settings before its first picture: the default widths the list shows are
+// kept once the start's deferred work has run, and a later start shows them as they were kept.
+TEST_F(LibrarianStartupTest, FirstStartKeepsItsDefaultColumnWidthsAfterItsPicture)
+{
+    ASSERT_TRUE(m_app->InitInstance());
+    EXPECT_EQ("", GetProfileString("PatchListCtrl", "ColumnWidth", ""));
+    std::string shown;
+    for (int column = 0; column < ImageView().GetList().GetColumnCount(); ++column)
+        shown += (column > 0 ? "," : "") + std::to_string(ImageView().GetList().GetColumnWidth(column));
+    Idle();
+    EXPECT_EQ(shown, GetProfileString("PatchListCtrl", "ColumnWidth", ""));
+
+    ASSERT_TRUE(WriteProfileString("PatchListCtrl", "ColumnWidth", "84,150,130,130,130,131"));
+    Exit();
+    m_app = std::make_unique<CApp>();
+    m_app->SetProgramFolder(m_program.Path());
+    m_app->SetInstanceFolder(m_channel.Path());
+    m_exited = false;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(150, ImageView().GetList().GetColumnWidth(1));
+    EXPECT_EQ(131, ImageView().GetList().GetColumnWidth(5));
+}
 }
 
 namespace
