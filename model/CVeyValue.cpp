@@ -35,6 +35,34 @@ const CNumberLayout kLayouts[] = {
     {1, 7, 64}, {2, 7, 8192}, {3, 7, 1048576}, {5, 7, 0}, {2, 4, 128}, {3, 4, 2048}, {4, 4, 32768},
 };
 
+// One encoding's bytes, most significant group first, with the groups' shifts known to the
+// compiler: the model's defaults and every turned knob go through here.
+template <int kBytes, int kBitsPerByte>
+void EncodeGroups(int32_t number, uint8_t* bytes)
+{
+    static_assert(kBitsPerByte * (kBytes - 1) < 32, "every shift stays inside the number");
+    constexpr uint32_t kMask = (1u << kBitsPerByte) - 1;
+    // Shifts keep the sign, so a negative number gives its two's-complement bytes.
+    for (int i = 0; i < kBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(number >> (kBitsPerByte * (kBytes - 1 - i))) & kMask);
+}
+
+// Stores `number` in the bytes of a number encoding; false, with nothing stored, for the others.
+bool EncodeAs(int32_t encoding, int32_t number, uint8_t* bytes)
+{
+    switch (encoding)
+    {
+    case CVeyValueDefinition::kInt1x7: EncodeGroups<1, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt2x7: EncodeGroups<2, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt3x7: EncodeGroups<3, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt5x7: EncodeGroups<5, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt2x4: EncodeGroups<2, 4>(number, bytes); return true;
+    case CVeyValueDefinition::kInt3x4: EncodeGroups<3, 4>(number, bytes); return true;
+    case CVeyValueDefinition::kInt4x4: EncodeGroups<4, 4>(number, bytes); return true;
+    default: return false;
+    }
+}
+
 int32_t Wrap(int64_t value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
@@ -337,6 +365,20 @@ void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct
     m_size = other.m_size;
 }
 
+void CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
+{
+    for (CVeyValue *value = m_values, *end = value + m_size; value != end; ++value)
+    {
+        const CVeyValueDefinition& definition = *value->m_definition;
+        // What RevertPlainToDefault stores, kind by kind; an array stores nothing.
+        if (!value->AttachToBytes(leaf, data, size))
+            continue;
+        if (!EncodeAs(definition.encoding, definition.defaultNumber, value->m_bytes) &&
+            definition.encoding == CVeyValueDefinition::kString)
+            value->StoreClippedText(definition.defaultText);
+    }
+}
+
 void CVeyLeafValues::reserve(size_t count)
 {
     if (count <= m_capacity)
@@ -373,19 +415,9 @@ int CVeyValue::GetKind() const
 
 void CVeyValue::EncodeNumber(int32_t number, uint8_t* bytes) const
 {
-    const int32_t encoding = m_definition->encoding;
-    if (encoding < CVeyValueDefinition::kInt1x7 || encoding > CVeyValueDefinition::kInt4x4 || !bytes)
+    if (!bytes)
         return;
-    const CNumberLayout& layout = kLayouts[encoding];
-    const uint32_t mask = (1u << layout.bitsPerByte) - 1;
-    // Shifts keep the sign, so a negative number gives its two's-complement bytes; a shift of 28
-    // or more of a 32-bit number only leaves sign bits, which the mask cuts to what fits.
-    for (int i = 0; i < layout.bytes; ++i)
-    {
-        const int shift = layout.bitsPerByte * (layout.bytes - 1 - i);
-        const int32_t shifted = shift >= 32 ? (number < 0 ? -1 : 0) : (number >> shift);
-        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(shifted) & mask);
-    }
+    EncodeAs(m_definition->encoding, number, bytes);
 }
 
 int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
@@ -453,14 +485,28 @@ void CVeyValue::SetText(const std::string& text)
 
 void CVeyValue::SetTextClipped(const std::string& text)
 {
+    if (!m_bytes)
+        return;
+    NoteByteWrite();
+    StoreClippedText(text);
+}
+
+void CVeyValue::StoreClippedText(const std::string& text)
+{
+    // The value's bytes are filled in place: the text cut to them, the rest padded with the
+    // lowest character, every character held to the range.
     const size_t size = static_cast<size_t>(std::max(GetSize(), 0));
     const int32_t lo = std::min(m_definition->min, m_definition->max);
     const int32_t hi = std::max(m_definition->min, m_definition->max);
-    std::string clipped = text.substr(0, size);
-    clipped.resize(size, static_cast<char>(m_definition->min));
-    for (char& c : clipped)
-        c = static_cast<char>(std::clamp<int32_t>(static_cast<unsigned char>(c), lo, hi));
-    SetText(clipped);
+    const size_t given = std::min(text.size(), size);
+    for (size_t i = 0; i < given; ++i)
+        m_bytes[i] = static_cast<uint8_t>(std::clamp<int32_t>(static_cast<unsigned char>(text[i]), lo, hi));
+    if (given < size)
+    {
+        const uint8_t pad = static_cast<uint8_t>(
+            std::clamp<int32_t>(static_cast<unsigned char>(static_cast<char>(m_definition->min)), lo, hi));
+        std::memset(m_bytes + given, pad, size - given);
+    }
 }
 
 std::string CVeyValue::GetText() const
