@@ -16,6 +16,10 @@
 #include <string_view>
 #include <tuple>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 // Tens of thousands of values live by value in their leaves: leaf, first byte and definition
 // beside the virtual table, nothing more.
 static_assert(sizeof(CVeyValue) <= 4 * sizeof(void*), "a value must stay a small record");
@@ -359,9 +363,29 @@ void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct
 {
     Release();
     reserve(other.m_size);
+#if defined(__x86_64__)
+    // A record is copied in two 16-byte halves, {table, leaf} and {bytes, definition}, instead of
+    // four 8-byte fields: a copied bank is hundreds of thousands of records, and the stores of
+    // each wait on memory.
+    static_assert(sizeof(CVeyValue) == 32, "the virtual table, leaf, bytes and definition, eight bytes each");
+    const __m128i leafPair = _mm_set_epi64x(0, static_cast<long long>(reinterpret_cast<uintptr_t>(leaf)));
+    const __m128i shift =
+        _mm_set_epi64x(0, static_cast<long long>(reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(otherData)));
+    const char* from = reinterpret_cast<const char*>(other.m_values);
+    char* to = reinterpret_cast<char*>(m_values);
+    for (const char* const end = from + other.m_size * sizeof(CVeyValue); from != end;
+         from += sizeof(CVeyValue), to += sizeof(CVeyValue))
+    {
+        const __m128i tableAndLeaf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i bytesAndDefinition = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(tableAndLeaf, leafPair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_add_epi64(bytesAndDefinition, shift));
+    }
+#else
     CVeyValue* to = m_values;
     for (const CVeyValue *from = other.m_values, *end = from + other.m_size; from != end; ++from, ++to)
         new (to) CVeyValue(*from, leaf, otherData, data);
+#endif
     m_size = other.m_size;
 }
 
