@@ -443,18 +443,6 @@ uint64_t CVeyLeafStruct::NewLayout()
     return at++;
 }
 
-CVeyValue* CVeyLeafStruct::AddValue(const CVeyValueDefinition* definition)
-{
-    // Values are pointed at from outside once the leaf is attached; the vector must not move.
-    if (m_attached)
-        return nullptr;
-    m_layout = NewLayout();
-    m_bound = false;
-    m_preparedDefaults = false;
-    m_values.emplace_back(definition);
-    return &m_values.back();
-}
-
 bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                                std::vector<CVeyValue*>& changedValues)
 {

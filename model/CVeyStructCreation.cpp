@@ -631,6 +631,8 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     CVeyLeafValues* const values = s.GetValues();
     if (values)
         values->reserve(values->size() + type.GetLeafChildren().size());
+    // A leaf takes its declared values without a virtual call each.
+    CVeyLeafStruct* const leaf = values ? dynamic_cast<CVeyLeafStruct*>(&s) : nullptr;
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
         // The list holds plain CVeyValue records: their ranges are read without a virtual call.
@@ -645,7 +647,10 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         {
             if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
             {
-                s.AddValue(declared);
+                if (leaf)
+                    leaf->CVeyLeafStruct::AddValue(declared);
+                else
+                    s.AddValue(declared);
                 continue;
             }
         }
