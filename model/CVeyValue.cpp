@@ -17,7 +17,7 @@
 #include <tuple>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 // Tens of thousands of values live by value in their leaves: leaf, first byte and definition
@@ -358,29 +358,59 @@ CVeyLeafValues& CVeyLeafValues::operator=(const CVeyLeafValues& other)
     return *this;
 }
 
+#if defined(__x86_64__)
+namespace
+{
+// The records of a copied leaf, each pointed at the copy's leaf and moved by `shift` into the
+// copy's bytes: a copied bank is hundreds of thousands of records, and the stores of each wait on
+// memory. Each record is written in one 32-byte store where the processor has them, in two
+// 16-byte halves ({table, leaf} and {bytes, definition}) where it has not, never field by field.
+__attribute__((target("avx2"))) void CopyRecordsWhole(const CVeyValue* from, CVeyValue* to, size_t count,
+                                                       long long leaf, long long shift)
+{
+    const __m256i leafAt = _mm256_set_epi64x(0, 0, leaf, 0);
+    const __m256i shiftAt = _mm256_set_epi64x(0, shift, 0, 0);
+    const char* in = reinterpret_cast<const char*>(from);
+    char* out = reinterpret_cast<char*>(to);
+    for (const char* const end = in + count * sizeof(CVeyValue); in != end; in += sizeof(CVeyValue), out += sizeof(CVeyValue))
+    {
+        const __m256i record = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), shiftAt);
+        // The leaf's two 32-bit halves replace the old leaf's.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blend_epi32(record, leafAt, 0x0C));
+    }
+}
+
+void CopyRecordsInHalves(const CVeyValue* from, CVeyValue* to, size_t count, long long leaf, long long shift)
+{
+    const __m128i leafPair = _mm_set_epi64x(0, leaf);
+    const __m128i shiftPair = _mm_set_epi64x(0, shift);
+    const char* in = reinterpret_cast<const char*>(from);
+    char* out = reinterpret_cast<char*>(to);
+    for (const char* const end = in + count * sizeof(CVeyValue); in != end; in += sizeof(CVeyValue), out += sizeof(CVeyValue))
+    {
+        const __m128i tableAndLeaf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i bytesAndDefinition = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(tableAndLeaf, leafPair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_add_epi64(bytesAndDefinition, shiftPair));
+    }
+}
+}
+#endif
+
 void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData,
                                          uint8_t* data)
 {
     Release();
     reserve(other.m_size);
 #if defined(__x86_64__)
-    // A record is copied in two 16-byte halves, {table, leaf} and {bytes, definition}, instead of
-    // four 8-byte fields: a copied bank is hundreds of thousands of records, and the stores of
-    // each wait on memory.
     static_assert(sizeof(CVeyValue) == 32, "the virtual table, leaf, bytes and definition, eight bytes each");
-    const __m128i leafPair = _mm_set_epi64x(0, static_cast<long long>(reinterpret_cast<uintptr_t>(leaf)));
-    const __m128i shift =
-        _mm_set_epi64x(0, static_cast<long long>(reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(otherData)));
-    const char* from = reinterpret_cast<const char*>(other.m_values);
-    char* to = reinterpret_cast<char*>(m_values);
-    for (const char* const end = from + other.m_size * sizeof(CVeyValue); from != end;
-         from += sizeof(CVeyValue), to += sizeof(CVeyValue))
-    {
-        const __m128i tableAndLeaf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i bytesAndDefinition = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi64(tableAndLeaf, leafPair));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_add_epi64(bytesAndDefinition, shift));
-    }
+    const auto shift = static_cast<long long>(reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(otherData));
+    const auto newLeaf = static_cast<long long>(reinterpret_cast<uintptr_t>(leaf));
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        CopyRecordsWhole(other.m_values, m_values, other.m_size, newLeaf, shift);
+    else
+        CopyRecordsInHalves(other.m_values, m_values, other.m_size, newLeaf, shift);
 #else
     CVeyValue* to = m_values;
     for (const CVeyValue *from = other.m_values, *end = from + other.m_size; from != end; ++from, ++to)
