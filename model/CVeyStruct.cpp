@@ -102,9 +102,10 @@ int32_t CVeyStruct::GetChildrenEnd() const
     if (const CVeyStructList* children = GetChildStructs())
         for (const auto& child : *children)
             end = std::max(end, child->GetAddressRange().end);
+    // A leaf's list holds plain CVeyValue records: their ranges are read without a virtual call.
     if (const CVeyLeafValues* values = GetValues())
         for (const CVeyValue& value : *values)
-            end = std::max(end, value.GetAddressRange().end);
+            end = std::max(end, value.CVeyValue::GetAddressRange().end);
     return end;
 }
 

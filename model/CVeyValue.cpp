@@ -52,7 +52,7 @@ void EncodeGroups(int32_t number, uint8_t* bytes)
 }
 
 // Stores `number` in the bytes of a number encoding; false, with nothing stored, for the others.
-bool EncodeAs(int32_t encoding, int32_t number, uint8_t* bytes)
+inline bool EncodeAs(int32_t encoding, int32_t number, uint8_t* bytes)
 {
     switch (encoding)
     {
