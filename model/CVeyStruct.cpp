@@ -102,9 +102,10 @@ int32_t CVeyStruct::GetChildrenEnd() const
     if (const CVeyStructList* children = GetChildStructs())
         for (const auto& child : *children)
             end = std::max(end, child->GetAddressRange().end);
+    // A leaf's list holds plain CVeyValue records: their ranges are read without a virtual call.
     if (const CVeyLeafValues* values = GetValues())
         for (const CVeyValue& value : *values)
-            end = std::max(end, value.GetAddressRange().end);
+            end = std::max(end, value.CVeyValue::GetAddressRange().end);
     return end;
 }
 
@@ -394,20 +395,17 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
     const int32_t size = GetAddressRange().GetSize();
     if (m_attached || !m_data.empty() || size < 0)
         return false;
+    // The list holds plain CVeyValue records: their definitions are read without a virtual call.
     for (const CVeyValue& value : m_values)
     {
-        const CVeyValueDefinition* definition = value.GetDefinition();
+        const CVeyValueDefinition* definition = value.CVeyValue::GetDefinition();
         if (!definition || definition->range.begin < 0 || definition->range.end < definition->range.begin ||
             definition->range.end > size)
             return false;
     }
     NoteByteWrite();
     m_data.assign(static_cast<size_t>(size), 0);
-    for (CVeyValue& value : m_values)
-    {
-        value.AttachToBytes(this, m_data.data(), m_data.size());
-        value.RevertPlainToDefault();
-    }
+    m_values.BindWithDefaults(this, m_data.data(), m_data.size());
     m_bound = true;
     m_preparedDefaults = true;
     return true;
@@ -444,18 +442,6 @@ uint64_t CVeyLeafStruct::NewLayout()
         end = at + kRun;
     }
     return at++;
-}
-
-CVeyValue* CVeyLeafStruct::AddValue(const CVeyValueDefinition* definition)
-{
-    // Values are pointed at from outside once the leaf is attached; the vector must not move.
-    if (m_attached)
-        return nullptr;
-    m_layout = NewLayout();
-    m_bound = false;
-    m_preparedDefaults = false;
-    m_values.emplace_back(definition);
-    return &m_values.back();
 }
 
 bool CVeyLeafStruct::WriteData(const CVeyAddressRange& range, const uint8_t* bytes,

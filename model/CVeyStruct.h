@@ -250,7 +250,18 @@ public:
     bool FindStruct(const std::string& path, CVeyStruct*& found) override;
     bool Transmit() override;
     std::unique_ptr<CVeyStruct> Clone() const override;
-    CVeyValue* AddValue(const CVeyValueDefinition* definition) override;
+    // In line: the struct creation adds a new leaf's values one after another through a
+    // CVeyLeafStruct, without a virtual call each.
+    CVeyValue* AddValue(const CVeyValueDefinition* definition) override
+    {
+        // Values are pointed at from outside once the leaf is attached; the list must not move.
+        if (m_attached)
+            return nullptr;
+        m_layout = NewLayout();
+        m_bound = false;
+        m_preparedDefaults = false;
+        return &m_values.emplace_back(definition);
+    }
     uint64_t GetValueLayout() const override { return m_layout; }
     bool TakePreparedDefaults() override;
     void DumpContents(GT::ATextOut& out) const override;

@@ -50,7 +50,7 @@ bool ParseAddressText(const std::string& text, int32_t& value)
 class CStructTypeIndex
 {
 public:
-    explicit CStructTypeIndex(const CVeyTypeDefinitions& types)
+    explicit CStructTypeIndex(const CVeyTypeDefinitions& types) : m_types(types)
     {
         m_byName.reserve(types.size());
         for (const CVeyTypeDefinition& type : types)
@@ -63,7 +63,12 @@ public:
         return found == m_byName.end() ? nullptr : found->second;
     }
 
+    // The position of `type`, one of the types the index was made from.
+    size_t GetPosition(const CVeyTypeDefinition& type) const { return static_cast<size_t>(&type - m_types.data()); }
+    size_t GetTypeCount() const { return m_types.size(); }
+
 private:
+    const CVeyTypeDefinitions& m_types;
     std::unordered_map<std::string, const CVeyTypeDefinition*> m_byName;
 };
 
@@ -363,15 +368,18 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
             count += std::string_view(attribute.first) == key;
         return std::max<uint64_t>(count, 1);
     };
-    std::unordered_map<const CVeyTypeDefinition*, uint64_t> perType;
+    // Each type's count by its position, worked out once: a script has types by the thousand.
+    constexpr uint64_t kNotCounted = ~uint64_t(0);
+    std::vector<uint64_t> perType(types.GetTypeCount(), kNotCounted);
     std::vector<const CVeyTypeDefinition*> chain;
     // Once set, nothing more is counted: without it a loop of branching types would be walked
     // along every one of its paths.
     bool broken = false;
     // One instance of `type`: itself, its values and its child structs.
     std::function<uint64_t(const CVeyTypeDefinition&)> countType = [&](const CVeyTypeDefinition& type) -> uint64_t {
-        if (const auto known = perType.find(&type); known != perType.end())
-            return known->second;
+        uint64_t& known = perType[types.GetPosition(type)];
+        if (known != kNotCounted)
+            return known;
         if (broken || chain.size() >= kMaxStructNesting || std::find(chain.begin(), chain.end(), &type) != chain.end())
         {
             broken = true;
@@ -391,7 +399,7 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
             count = std::min(count, tooMany);
         }
         chain.pop_back();
-        perType.emplace(&type, count);
+        known = count;   // the vector is never resized: the reference still holds
         return count;
     };
     uint64_t total = 0;
@@ -527,8 +535,11 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
         return false;
 
     const int32_t defaultSize = s->GetChildrenEnd();
-    const CVeyElementDefinition::CAttributes memberAttributes = std::move(typeAttributes);
-    CVeyElementDefinition::CAttributes attributes = memberAttributes;
+    // The other members of an array start from the same attributes; a single struct, the usual
+    // case, takes them as they are.
+    const CVeyElementDefinition::CAttributes memberAttributes =
+        extraAddresses.empty() ? CVeyElementDefinition::CAttributes() : typeAttributes;
+    CVeyElementDefinition::CAttributes& attributes = typeAttributes;
     if (!s->LoadAttributes(attributes, defaultAddress, defaultSize))
     {
         trace.Printf("Unable convert struct from element definitions. : %s\n", type.GetTypeName().c_str());
@@ -631,6 +642,8 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     CVeyLeafValues* const values = s.GetValues();
     if (values)
         values->reserve(values->size() + type.GetLeafChildren().size());
+    // A leaf takes its declared values without a virtual call each.
+    CVeyLeafStruct* const leaf = values ? dynamic_cast<CVeyLeafStruct*>(&s) : nullptr;
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
         // The list holds plain CVeyValue records: their ranges are read without a virtual call.
@@ -645,7 +658,10 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         {
             if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
             {
-                s.AddValue(declared);
+                if (leaf)
+                    leaf->CVeyLeafStruct::AddValue(declared);
+                else
+                    s.AddValue(declared);
                 continue;
             }
         }

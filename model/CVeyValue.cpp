@@ -16,6 +16,10 @@
 #include <string_view>
 #include <tuple>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 // Tens of thousands of values live by value in their leaves: leaf, first byte and definition
 // beside the virtual table, nothing more.
 static_assert(sizeof(CVeyValue) <= 4 * sizeof(void*), "a value must stay a small record");
@@ -34,6 +38,34 @@ struct CNumberLayout
 const CNumberLayout kLayouts[] = {
     {1, 7, 64}, {2, 7, 8192}, {3, 7, 1048576}, {5, 7, 0}, {2, 4, 128}, {3, 4, 2048}, {4, 4, 32768},
 };
+
+// One encoding's bytes, most significant group first, with the groups' shifts known to the
+// compiler: the model's defaults and every turned knob go through here.
+template <int kBytes, int kBitsPerByte>
+void EncodeGroups(int32_t number, uint8_t* bytes)
+{
+    static_assert(kBitsPerByte * (kBytes - 1) < 32, "every shift stays inside the number");
+    constexpr uint32_t kMask = (1u << kBitsPerByte) - 1;
+    // Shifts keep the sign, so a negative number gives its two's-complement bytes.
+    for (int i = 0; i < kBytes; ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(number >> (kBitsPerByte * (kBytes - 1 - i))) & kMask);
+}
+
+// Stores `number` in the bytes of a number encoding; false, with nothing stored, for the others.
+inline bool EncodeAs(int32_t encoding, int32_t number, uint8_t* bytes)
+{
+    switch (encoding)
+    {
+    case CVeyValueDefinition::kInt1x7: EncodeGroups<1, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt2x7: EncodeGroups<2, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt3x7: EncodeGroups<3, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt5x7: EncodeGroups<5, 7>(number, bytes); return true;
+    case CVeyValueDefinition::kInt2x4: EncodeGroups<2, 4>(number, bytes); return true;
+    case CVeyValueDefinition::kInt3x4: EncodeGroups<3, 4>(number, bytes); return true;
+    case CVeyValueDefinition::kInt4x4: EncodeGroups<4, 4>(number, bytes); return true;
+    default: return false;
+    }
+}
 
 int32_t Wrap(int64_t value)
 {
@@ -326,15 +358,79 @@ CVeyLeafValues& CVeyLeafValues::operator=(const CVeyLeafValues& other)
     return *this;
 }
 
+#if defined(__x86_64__)
+namespace
+{
+// The records of a copied leaf, each pointed at the copy's leaf and moved by `shift` into the
+// copy's bytes: a copied bank is hundreds of thousands of records, and the stores of each wait on
+// memory. Each record is written in one 32-byte store where the processor has them, in two
+// 16-byte halves ({table, leaf} and {bytes, definition}) where it has not, never field by field.
+__attribute__((target("avx2"))) void CopyRecordsWhole(const CVeyValue* from, CVeyValue* to, size_t count,
+                                                       long long leaf, long long shift)
+{
+    const __m256i leafAt = _mm256_set_epi64x(0, 0, leaf, 0);
+    const __m256i shiftAt = _mm256_set_epi64x(0, shift, 0, 0);
+    const char* in = reinterpret_cast<const char*>(from);
+    char* out = reinterpret_cast<char*>(to);
+    for (const char* const end = in + count * sizeof(CVeyValue); in != end; in += sizeof(CVeyValue), out += sizeof(CVeyValue))
+    {
+        const __m256i record = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), shiftAt);
+        // The leaf's two 32-bit halves replace the old leaf's.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blend_epi32(record, leafAt, 0x0C));
+    }
+}
+
+void CopyRecordsInHalves(const CVeyValue* from, CVeyValue* to, size_t count, long long leaf, long long shift)
+{
+    const __m128i leafPair = _mm_set_epi64x(0, leaf);
+    const __m128i shiftPair = _mm_set_epi64x(0, shift);
+    const char* in = reinterpret_cast<const char*>(from);
+    char* out = reinterpret_cast<char*>(to);
+    for (const char* const end = in + count * sizeof(CVeyValue); in != end; in += sizeof(CVeyValue), out += sizeof(CVeyValue))
+    {
+        const __m128i tableAndLeaf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i bytesAndDefinition = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi64(tableAndLeaf, leafPair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_add_epi64(bytesAndDefinition, shiftPair));
+    }
+}
+}
+#endif
+
 void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData,
                                          uint8_t* data)
 {
     Release();
     reserve(other.m_size);
+#if defined(__x86_64__)
+    static_assert(sizeof(CVeyValue) == 32, "the virtual table, leaf, bytes and definition, eight bytes each");
+    const auto shift = static_cast<long long>(reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(otherData));
+    const auto newLeaf = static_cast<long long>(reinterpret_cast<uintptr_t>(leaf));
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        CopyRecordsWhole(other.m_values, m_values, other.m_size, newLeaf, shift);
+    else
+        CopyRecordsInHalves(other.m_values, m_values, other.m_size, newLeaf, shift);
+#else
     CVeyValue* to = m_values;
     for (const CVeyValue *from = other.m_values, *end = from + other.m_size; from != end; ++from, ++to)
         new (to) CVeyValue(*from, leaf, otherData, data);
+#endif
     m_size = other.m_size;
+}
+
+void CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
+{
+    for (CVeyValue *value = m_values, *end = value + m_size; value != end; ++value)
+    {
+        const CVeyValueDefinition& definition = *value->m_definition;
+        // What RevertPlainToDefault stores, kind by kind; an array stores nothing.
+        if (!value->AttachToBytes(leaf, data, size))
+            continue;
+        if (!EncodeAs(definition.encoding, definition.defaultNumber, value->m_bytes) &&
+            definition.encoding == CVeyValueDefinition::kString)
+            value->StoreClippedText(definition.defaultText);
+    }
 }
 
 void CVeyLeafValues::reserve(size_t count)
@@ -373,19 +469,9 @@ int CVeyValue::GetKind() const
 
 void CVeyValue::EncodeNumber(int32_t number, uint8_t* bytes) const
 {
-    const int32_t encoding = m_definition->encoding;
-    if (encoding < CVeyValueDefinition::kInt1x7 || encoding > CVeyValueDefinition::kInt4x4 || !bytes)
+    if (!bytes)
         return;
-    const CNumberLayout& layout = kLayouts[encoding];
-    const uint32_t mask = (1u << layout.bitsPerByte) - 1;
-    // Shifts keep the sign, so a negative number gives its two's-complement bytes; a shift of 28
-    // or more of a 32-bit number only leaves sign bits, which the mask cuts to what fits.
-    for (int i = 0; i < layout.bytes; ++i)
-    {
-        const int shift = layout.bitsPerByte * (layout.bytes - 1 - i);
-        const int32_t shifted = shift >= 32 ? (number < 0 ? -1 : 0) : (number >> shift);
-        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(shifted) & mask);
-    }
+    EncodeAs(m_definition->encoding, number, bytes);
 }
 
 int32_t CVeyValue::DecodeNumber(const uint8_t* bytes) const
@@ -453,14 +539,28 @@ void CVeyValue::SetText(const std::string& text)
 
 void CVeyValue::SetTextClipped(const std::string& text)
 {
+    if (!m_bytes)
+        return;
+    NoteByteWrite();
+    StoreClippedText(text);
+}
+
+void CVeyValue::StoreClippedText(const std::string& text)
+{
+    // The value's bytes are filled in place: the text cut to them, the rest padded with the
+    // lowest character, every character held to the range.
     const size_t size = static_cast<size_t>(std::max(GetSize(), 0));
     const int32_t lo = std::min(m_definition->min, m_definition->max);
     const int32_t hi = std::max(m_definition->min, m_definition->max);
-    std::string clipped = text.substr(0, size);
-    clipped.resize(size, static_cast<char>(m_definition->min));
-    for (char& c : clipped)
-        c = static_cast<char>(std::clamp<int32_t>(static_cast<unsigned char>(c), lo, hi));
-    SetText(clipped);
+    const size_t given = std::min(text.size(), size);
+    for (size_t i = 0; i < given; ++i)
+        m_bytes[i] = static_cast<uint8_t>(std::clamp<int32_t>(static_cast<unsigned char>(text[i]), lo, hi));
+    if (given < size)
+    {
+        const uint8_t pad = static_cast<uint8_t>(
+            std::clamp<int32_t>(static_cast<unsigned char>(static_cast<char>(m_definition->min)), lo, hi));
+        std::memset(m_bytes + given, pad, size - given);
+    }
 }
 
 std::string CVeyValue::GetText() const

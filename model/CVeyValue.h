@@ -148,7 +148,11 @@ public:
     int32_t DecodeNumber(const uint8_t* bytes) const;
 
 private:
+    friend class CVeyLeafValues;
+
     void EncodeNumber(int32_t number, uint8_t* bytes) const;
+    // The clipped text's bytes, for SetTextClipped once the value has bytes.
+    void StoreClippedText(const std::string& text);
     // Every store into m_bytes comes with this, so that the leaf's write count moves.
     inline void NoteByteWrite();
 
@@ -203,6 +207,11 @@ public:
     // of `otherData`, the bytes `other`'s values point into: in one pass, as a model is mostly
     // copies of a few leaves.
     void AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData, uint8_t* data);
+    // Points every value at its place in `leaf`'s `data` and writes its default there, as
+    // RevertPlainToDefault would; the caller has checked that every value fits, and counts the
+    // write of the leaf once for all of them. One pass with the encoders in line: a new leaf's
+    // defaults are written by the ten thousand.
+    void BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size);
 
 private:
     void Release();

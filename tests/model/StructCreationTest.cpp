@@ -417,6 +417,42 @@ TEST(StructCreationFromTextTest, ReadScriptBecomesTheTree)
     ResetModel();
 }
 
+// A new leaf's bytes are written with its values' defaults in one pass, encoding by encoding;
+// they must be the bytes each value's own RevertToDefault writes, for every encoding, a negative
+// default, and a text shorter than its value with characters outside its range.
+TEST(StructCreationFromTextTest, NewLeavesHoldTheBytesEachValueRevertsTo)
+{
+    ResetModel();
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(
+        "<structType><type>leafT</type><name>$name</name><address>$address</address>"
+        "<value><type>int1x7</type><name>a</name><range>-64S,63S</range><default>-3S</default></value>"
+        "<value><type>int2x7</type><name>b</name><range>0,16383</range><default>1000</default></value>"
+        "<value><type>int3x7</type><name>c</name><range>-1048576,1048575</range><default>-2</default></value>"
+        "<value><type>int5x7</type><name>d</name><range>0,127</range><default>99</default></value>"
+        "<value><type>int2x4</type><name>e</name><range>-128,127</range><default>-3</default></value>"
+        "<value><type>int3x4</type><name>f</name><range>-2048,2047</range><default>-200</default></value>"
+        "<value><type>int4x4</type><name>g</name><range>0,65535</range><default>4660</default></value>"
+        "<value><type>string</type><name>h</name><size>06</size><range>33,90</range><default>a Bc</default></value>"
+        "</structType>"
+        "<structType><type>rootT</type><name>$name</name>"
+        "<struct><type>leafT</type><name>x</name><address>00 00</address><address>00 40</address></struct>"
+        "</structType><struct><type>rootT</type><name>r</name></struct>"));
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    ASSERT_TRUE(manager.CreateStructs());
+    const std::string expected = "3D 07 68 7F 7F 7E 00 00 00 00 63 0F 0D 0F 03 08 01 02 03 04 5A 21 42 5A 21 21";
+    for (const char* path : {"r.x[0]", "r.x[1]"})
+    {
+        SCOPED_TRACE(path);
+        CVeyStruct* leaf = manager.FindStructOrNull(path);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(Hex(*leaf->GetData()), expected);
+        std::fill(leaf->GetData()->begin(), leaf->GetData()->end(), uint8_t(0x55));
+        RevertStructDefaults(*leaf);
+        EXPECT_EQ(Hex(*leaf->GetData()), expected) << "the values' own defaults";
+    }
+    ResetModel();
+}
+
 // New leaves share their default bytes with an earlier leaf of the same values; one of the same
 // name and place but other values (another type) keeps its own.
 TEST(StructCreationFromTextTest, EveryLeafStartsWithItsOwnDefaults)
