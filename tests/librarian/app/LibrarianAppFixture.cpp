@@ -42,9 +42,15 @@ void CLibrarianAppTest::SetUp()
         return m_warningAnswer;
     });
     SetSmfFileHook([this](bool) { return m_smfFile; });
+    MakeNewProgram();
+}
+
+void CLibrarianAppTest::MakeNewProgram()
+{
     m_app = std::make_unique<CApp>();
     m_app->SetProgramFolder(m_program.Path());
     m_app->SetInstanceFolder(m_channel.Path());
+    m_exited = false;
 }
 
 void CLibrarianAppTest::TearDown()

@@ -29,6 +29,9 @@ public:
     // Runs the start-up with the command line; its result.
     bool Start(const std::string& commandLine = std::string());
     int Exit();
+    // A new program object in the same program, instance and settings folders, not started yet:
+    // the next start after an exit.
+    void MakeNewProgram();
     // Runs what the message queue holds, and the idle pass.
     void Idle();
 

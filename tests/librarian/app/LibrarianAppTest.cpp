@@ -540,10 +540,7 @@ TEST_F(LibrarianStartupTest, RecentFilesSurviveARestartAndOpenFromTheFileMenu)
     EXPECT_EQ(std::vector<std::string>({second, first}), RecentFiles::Get());
     Exit();
 
-    m_app = std::make_unique<CApp>();
-    m_app->SetProgramFolder(m_program.Path());
-    m_app->SetInstanceFolder(m_channel.Path());
-    m_exited = false;
+    MakeNewProgram();
     ASSERT_TRUE(Start());
     EXPECT_TRUE(FileDocs().empty());
     EXPECT_TRUE(m_app->OnAppCommand(kFileRecent + 1));
@@ -769,10 +766,7 @@ TEST_F(LibrarianStartupTest, FirstStartKeepsItsDefaultColumnWidthsAfterItsPictur
 
     ASSERT_TRUE(WriteProfileString("PatchListCtrl", "ColumnWidth", "84,150,130,130,130,131"));
     Exit();
-    m_app = std::make_unique<CApp>();
-    m_app->SetProgramFolder(m_program.Path());
-    m_app->SetInstanceFolder(m_channel.Path());
-    m_exited = false;
+    MakeNewProgram();
     ASSERT_TRUE(Start());
     EXPECT_EQ(150, ImageView().GetList().GetColumnWidth(1));
     EXPECT_EQ(131, ImageView().GetList().GetColumnWidth(5));
@@ -813,10 +807,7 @@ TEST_F(LibrarianStartupTest, BarsKeepTheirStateAcrossStartsOfTheSameVersion)
         Exit();
         if (version)
             WriteProfileString("Version", "FileVersion", version);
-        m_app = std::make_unique<CApp>();
-        m_app->SetProgramFolder(m_program.Path());
-        m_app->SetInstanceFolder(m_channel.Path());
-        m_exited = false;
+        MakeNewProgram();
         return Start();
     };
     ASSERT_TRUE(restart());
