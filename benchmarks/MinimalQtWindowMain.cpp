@@ -9,7 +9,10 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -40,6 +43,10 @@ int main(int argc, char** argv)
         reported = true;
         std::printf("milestone main window painted\n");
         std::fflush(stdout);
+        // Measured up to here, as the programs are (their Q9_MILESTONES=stop).
+        const char* milestones = std::getenv("Q9_MILESTONES");
+        if (milestones && std::strcmp(milestones, "stop") == 0)
+            std::raise(SIGSTOP);
     });
     window.setWindowTitle("Peer");
     window.resize(320, 200);

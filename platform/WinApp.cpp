@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -108,6 +109,16 @@ bool MilestonesEnabled()
     return enabled;
 }
 
+// With Q9_MILESTONES=stop the program stops itself (SIGSTOP) once its first picture is reported,
+// so that a watcher reads its processor time and peak memory at that moment and not after the
+// deferred work that follows it.
+void StopIfAskedAtFirstPicture()
+{
+    const char* value = std::getenv("Q9_MILESTONES");
+    if (value && std::strcmp(value, "stop") == 0)
+        std::raise(SIGSTOP);
+}
+
 // Watches for the start's first picture: the main window's first frame and that of every other
 // window showing with it (a message box of the start) handed to the window system. A window's
 // frame is flushed right after its paint events, before its loop turns again, so a window that had
@@ -162,7 +173,10 @@ private:
             return;
         m_done = true;
         if (mainPainted)
+        {
             ReportMilestone("main window painted");
+            StopIfAskedAtFirstPicture();
+        }
         Stop();
     }
 

@@ -67,5 +67,6 @@ int RunApplication(CWinApp& application, int& argc, char** argv);
 // main window shows), "started" (InitInstance succeeded, the main loop begins) and "main window
 // painted" (the start's whole picture is on the screen: the first frames of the main window and
 // of every window showing with it, a start's message box, have been handed to the window system
-// and the loop has nothing left to do).
+// and the loop has nothing left to do). With Q9_MILESTONES=stop the program stops itself (SIGSTOP)
+// right after "main window painted", for a watcher that measures the start up to its picture.
 void ReportMilestone(const char* name);

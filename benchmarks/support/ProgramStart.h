@@ -2,9 +2,11 @@
 // Starting a whole program until its first picture is on the screen: the programs print "milestone
 // main window painted" when Q9_MILESTONES is set (the minimal Qt peer prints it always) once the
 // first frames of the main window and of every window showing with it (a start's message box)
-// have been handed to the window system and the program waits for input. The process is then
-// ended at once, and what the system kept of it (its processor time, every thread and every child
-// it waited for, and its peak resident memory) is collected with it.
+// have been handed to the window system and the program waits for input. With Q9_MILESTONES=stop
+// each program (the peer alike) then stops itself, so the deferred work a program starts after its
+// picture is not counted; the process is ended, and what the system kept of it (its processor
+// time, every thread and every child it waited for, and its peak resident memory) is collected
+// with it.
 //
 // A start has two settings, both given to the peer and to ours alike:
 // - the home: warm (one scratch home kept for every run, as on a user's second and later starts)
@@ -204,7 +206,8 @@ inline std::vector<std::string> RunEnvironment(const std::string& home, bool xcb
     environment.push_back("XDG_CONFIG_HOME=" + home + "/config");
     environment.push_back("XDG_DATA_HOME=" + home + "/data");
     environment.push_back("XDG_RUNTIME_DIR=" + home + "/runtime");
-    environment.push_back("Q9_MILESTONES=1");
+    // Each program stops itself at its first picture, so what follows it is not counted.
+    environment.push_back("Q9_MILESTONES=stop");
     return environment;
 }
 
