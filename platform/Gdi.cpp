@@ -1563,6 +1563,7 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->widget)
         return;
+    w->BackBufferDrawnOn();
     // A window nothing has drawn on yet gets its back buffer, black, when this first draws.
     if (w->backBuffer.isNull() && !w->backBufferBehind)
         d->unbufferedWindow = window;
@@ -1574,5 +1575,9 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
 CClientDC::~CClientDC()
 {
     if (m_window && m_window->GetImpl()->widget)
+    {
+        // A paint while this was open may have found the surface showing the window.
+        m_window->GetImpl()->BackBufferDrawnOn();
         m_window->GetImpl()->widget->update();
+    }
 }
