@@ -251,12 +251,20 @@ CWnd::Impl::SurfaceStamp StampOfSurface(QPainter& painter, const QRect& client)
 }
 
 // The painter paints on the widget's own backing store (not a grab, nor an image the widget is
-// rendered into).
-bool PaintsOnBackingStore(QPainter& painter, QWidget& widget)
+// rendered into), and that keeps its pixels from one paint to the next. A backing store clears
+// what it repaints to transparent first when it has an alpha channel: an image of opaque pixels
+// has none, and the X11 one has none for a window that asked for no alpha (it holds its pixels as
+// premultiplied ARGB all the same, to draw on them faster).
+bool PaintsOnKeptSurface(QPainter& painter, QWidget& widget)
 {
     QPaintEngine* engine = painter.paintEngine();
     QBackingStore* store = widget.backingStore();
-    return engine && store && engine->paintDevice() == store->paintDevice();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return false;
+    const QWindow* window = widget.windowHandle();
+    return static_cast<QImage*>(device)->format() == QImage::Format_RGB32 ||
+           (window && !window->format().hasAlpha() && QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
 bool HasChildWidgets(const QWidget& widget)
@@ -348,13 +356,13 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     const bool covers = CWndDispatch::PaintCovers(m_owner);
     const bool mayKeepSurface = isWindow() && !HasChildWidgets(*this);
     CWnd::Impl::SurfaceStamp surface;
-    bool onBackingStore = false;
+    bool onKeptSurface = false;
     if (covers || (mayKeepSurface && shown.image != 0))
     {
         painter.begin(this);
         surface = StampOfSurface(painter, client);
-        onBackingStore = PaintsOnBackingStore(painter, *this);
-        direct = (covers || (onBackingStore && surface.image != 0 && surface == shown)) &&
+        onKeptSurface = PaintsOnKeptSurface(painter, *this);
+        direct = (covers || (onKeptSurface && surface.image != 0 && surface == shown)) &&
                  OpenSurfaceView(painter, client, d->paintSurface);
         // Painting from OnPaint may start a painter on this widget again (a grab, a nested repaint).
         painter.end();
@@ -384,7 +392,7 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     // given it all of it, or what it did not give was shown already.
     const auto keepStamp = [&] {
         const bool whole = surface == shown || (QRegion(client) - e->region()).isEmpty();
-        d->surfaceShowsWindow = mayKeepSurface && onBackingStore && surface.image != 0 && whole &&
+        d->surfaceShowsWindow = mayKeepSurface && onKeptSurface && surface.image != 0 && whole &&
                                         (direct || !d->backBuffer.isNull())
                                     ? surface
                                     : CWnd::Impl::SurfaceStamp{};
@@ -399,7 +407,7 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     if (!direct)
     {
         surface = StampOfSurface(painter, client);
-        onBackingStore = PaintsOnBackingStore(painter, *this);
+        onKeptSurface = PaintsOnKeptSurface(painter, *this);
     }
     // Around a centred client area the window is black.
     if (!d->centredClient.isEmpty())
