@@ -647,8 +647,7 @@ struct CWindowMenuBar::Impl
             return;
         w->clientTop = top;
         w->clientBottom = bottom;
-        w->backBuffer = QImage();
-        w->backBufferBehind = false;
+        w->DropBackBuffer();
         // A maximised window keeps its size: the client area gives and takes the room, and the
         // size it returns to changes instead.
         if (!widget->isMaximized() && !widget->isFullScreen())

@@ -1081,31 +1081,33 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         const qsizetype targetBytesPerLine = target->bytesPerLine();
         const uchar* const sourceBits = image.constBits();
         const qsizetype sourceBytesPerLine = image.bytesPerLine();
-        // An indexed source is looked up a byte a pixel.
-        std::optional<CPalette> palette;
+        // Each row of each clip rectangle's part that falls inside the source goes through
+        // `copyRow(out, in, pixels)`; an indexed source has a byte a pixel.
+        const auto copyRows = [&](int sourcePixelBytes, auto copyRow) {
+            ForEachPixelRect(*d, *target, area.destination, [&](const QRect& clipped) {
+                const QRect r = Meet(clipped, inSource);
+                if (r.isEmpty())
+                    return;
+                const uchar* in = sourceBits + (r.top() + shift.y()) * sourceBytesPerLine +
+                                  static_cast<qsizetype>(r.left() + shift.x()) * sourcePixelBytes;
+                uchar* out = targetBits + r.top() * targetBytesPerLine + static_cast<qsizetype>(r.left()) * 4;
+                for (int rows = r.height(); rows > 0; --rows, in += sourceBytesPerLine, out += targetBytesPerLine)
+                    copyRow(out, in, r.width());
+            });
+        };
         if (IsIndexed(image))
-            palette.emplace(image);
-        const int sourcePixelBytes = palette ? 1 : 4;
-        ForEachPixelRect(*d, *target, area.destination, [&](const QRect& clipped) {
-            const QRect r = Meet(clipped, inSource);
-            if (r.isEmpty())
-                return;
-            const size_t bytes = static_cast<size_t>(r.width()) * sizeof(uint32_t);
-            const uchar* in = sourceBits + (r.top() + shift.y()) * sourceBytesPerLine +
-                              static_cast<qsizetype>(r.left() + shift.x()) * sourcePixelBytes;
-            uchar* out = targetBits + r.top() * targetBytesPerLine + static_cast<qsizetype>(r.left()) * 4;
-            for (int y = r.top(); y <= r.bottom(); ++y, in += sourceBytesPerLine, out += targetBytesPerLine)
-            {
-                if (!palette)
-                {
-                    std::memcpy(out, in, bytes);
-                    continue;
-                }
+        {
+            const CPalette palette(image);
+            copyRows(1, [&palette](uchar* out, const uchar* in, int pixels) {
                 auto* words = reinterpret_cast<uint32_t*>(out);
-                for (int x = 0; x < r.width(); ++x)
-                    words[x] = (*palette)[in[x]];
-            }
-        });
+                for (int x = 0; x < pixels; ++x)
+                    words[x] = palette[in[x]];
+            });
+        }
+        else
+            copyRows(4, [](uchar* out, const uchar* in, int pixels) {
+                std::memcpy(out, in, static_cast<size_t>(pixels) * sizeof(uint32_t));
+            });
         return TRUE;
     }
     ForEachBlitPixel(*d, *target, image, area.destination, area.source,
@@ -1563,6 +1565,7 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
     CWnd::Impl* w = window ? window->GetImpl() : nullptr;
     if (!w || !w->widget)
         return;
+    w->BackBufferDrawnOn();
     // A window nothing has drawn on yet gets its back buffer, black, when this first draws.
     if (w->backBuffer.isNull() && !w->backBufferBehind)
         d->unbufferedWindow = window;
@@ -1574,5 +1577,9 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
 CClientDC::~CClientDC()
 {
     if (m_window && m_window->GetImpl()->widget)
+    {
+        // A paint while this was open may have found the surface showing the window.
+        m_window->GetImpl()->BackBufferDrawnOn();
         m_window->GetImpl()->widget->update();
+    }
 }

@@ -259,8 +259,7 @@ void CenterClientArea(CWnd* window, SIZE size)
     if (centred == d->centredClient)
         return;
     d->centredClient = centred;
-    d->backBuffer = QImage();
-    d->backBufferBehind = false;
+    d->DropBackBuffer();
     window->Invalidate(FALSE);
     w->update();
 }

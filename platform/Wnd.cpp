@@ -196,37 +196,81 @@ UINT VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers)
 
 namespace
 {
-// The client area's pixels on the surface that `painter` (begun on a window's widget) paints on:
-// a view of that surface's memory, at the widget's device pixel ratio, so that the window's
-// drawing lands where the painter's would. Only a surface of 32-bit pixels held in an image (a
-// raster backing store) that the painter reaches by a whole-pixel offset at a whole ratio will
-// do; false otherwise (a grab into a pixmap, a transformed painter, another pixel format). The
-// view says premultiplied ARGB, as the back buffer does, so drawing gives the same bytes that
-// copying the back buffer would have left there.
-bool OpenSurfaceView(QPainter& painter, const QRect& client, QImage& view)
+// The surface that `painter` (begun on a window's widget) paints on, and where the client area's
+// pixels lie on it, at the widget's device pixel ratio. Only a surface of 32-bit pixels held in an
+// image (a raster backing store) that the painter reaches by a whole-pixel offset at a whole ratio
+// will do; null otherwise (a grab into a pixmap, a transformed painter, another pixel format).
+QImage* ClientOnSurface(QPainter& painter, const QRect& client, QRect& pixels)
 {
     QPaintEngine* engine = painter.paintEngine();
     QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     if (!device || device->devType() != QInternal::Image)
-        return false;
+        return nullptr;
     QImage& surface = *static_cast<QImage*>(device);
-    if ((surface.format() != QImage::Format_RGB32 && surface.format() != QImage::Format_ARGB32_Premultiplied) ||
-        !surface.isDetached())
-        return false;
+    if (surface.format() != QImage::Format_RGB32 && surface.format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
     const qreal ratio = surface.devicePixelRatio();
     const QTransform& toDevice = painter.deviceTransform();
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() != ratio || toDevice.m22() != ratio ||
         ratio != std::floor(ratio) || ratio < 1)
-        return false;
+        return nullptr;
     const QPointF origin = toDevice.map(QPointF(client.topLeft()));
     const QPoint at(qRound(origin.x()), qRound(origin.y()));
-    const QRect pixels(at, PixelsFromLogical(QRect(QPoint(), client.size()), ratio).size());
+    pixels = QRect(at, PixelsFromLogical(QRect(QPoint(), client.size()), ratio).size());
     if (QPointF(at) != origin || pixels.isEmpty() || !surface.rect().contains(pixels))
+        return nullptr;
+    return &surface;
+}
+
+// The client area's pixels on that surface: a view of its memory, so that the window's drawing
+// lands where the painter's would. The view says premultiplied ARGB, as the back buffer does, so
+// drawing gives the same bytes that copying the back buffer would have left there.
+bool OpenSurfaceView(QPainter& painter, const QRect& client, QImage& view)
+{
+    QRect pixels;
+    QImage* surface = ClientOnSurface(painter, client, pixels);
+    if (!surface || !surface->isDetached())
         return false;
-    uchar* const first = surface.bits() + at.y() * surface.bytesPerLine() + static_cast<qsizetype>(at.x()) * 4;
-    view = QImage(first, pixels.width(), pixels.height(), surface.bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = surface->devicePixelRatio();
+    uchar* const first = surface->bits() + pixels.top() * surface->bytesPerLine() + static_cast<qsizetype>(pixels.left()) * 4;
+    view = QImage(first, pixels.width(), pixels.height(), surface->bytesPerLine(), QImage::Format_ARGB32_Premultiplied);
     view.setDevicePixelRatio(ratio);
     return true;
+}
+
+// The image `painter` paints on and the client area's pixels on it; empty when ClientOnSurface
+// finds none.
+CWnd::Impl::SurfaceStamp StampOfSurface(QPainter& painter, const QRect& client)
+{
+    QRect pixels;
+    const QImage* surface = ClientOnSurface(painter, client, pixels);
+    if (!surface)
+        return {};
+    // The serial number is new with every image, even one made again at the same address.
+    return {surface->cacheKey() >> 32, pixels};
+}
+
+// The painter paints on the widget's own backing store (not a grab, nor an image the widget is
+// rendered into), and that keeps its pixels from one paint to the next. A backing store clears
+// what it repaints to transparent first when it has an alpha channel: an image of opaque pixels
+// has none, and the X11 one has none for a window that asked for no alpha (it holds its pixels as
+// premultiplied ARGB all the same, to draw on them faster).
+bool PaintsOnKeptSurface(QPainter& painter, QWidget& widget)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QBackingStore* store = widget.backingStore();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image)
+        return false;
+    const QWindow* window = widget.windowHandle();
+    return static_cast<QImage*>(device)->format() == QImage::Format_RGB32 ||
+           (window && !window->format().hasAlpha() && QGuiApplication::platformName() == QLatin1String("xcb"));
+}
+
+bool HasChildWidgets(const QWidget& widget)
+{
+    const QObjectList& children = widget.children();
+    return std::any_of(children.begin(), children.end(), [](const QObject* child) { return child->isWidgetType(); });
 }
 }
 
@@ -303,11 +347,23 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     QPainter painter;
     // A window that paints all of what it is given needs no old pixels kept for it: it draws
     // straight into the surface the widget is painted on, and nothing is copied after.
+    // So does one whose surface still shows what the window does: what it leaves undrawn there is
+    // what the back buffer holds. Only a top-level window without child widgets is sure of that:
+    // nothing else paints over its client area on that surface.
     bool direct = false;
-    if (CWndDispatch::PaintCovers(m_owner))
+    const CWnd::Impl::SurfaceStamp shown = d->surfaceShowsWindow;
+    d->surfaceShowsWindow = {};
+    const bool covers = CWndDispatch::PaintCovers(m_owner);
+    const bool mayKeepSurface = isWindow() && !HasChildWidgets(*this);
+    CWnd::Impl::SurfaceStamp surface;
+    bool onKeptSurface = false;
+    if (covers || (mayKeepSurface && shown.image != 0))
     {
         painter.begin(this);
-        direct = OpenSurfaceView(painter, client, d->paintSurface);
+        surface = StampOfSurface(painter, client);
+        onKeptSurface = PaintsOnKeptSurface(painter, *this);
+        direct = (covers || (onKeptSurface && surface.image != 0 && surface == shown)) &&
+                 OpenSurfaceView(painter, client, d->paintSurface);
         // Painting from OnPaint may start a painter on this widget again (a grab, a nested repaint).
         painter.end();
     }
@@ -316,7 +372,10 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     // area its bars and children fill) fills black without one.
     const bool blank = d->backBuffer.isNull() && !d->backBufferBehind;
     if (direct)
+    {
         d->backBufferBehind = true;
+        d->behindOnSurface = surface.image;
+    }
     else if (!blank)
         PlatformDetail::CatchUpBackBuffer(*d, *this, true);
     const QRegion clientRegion = e->region().translated(-client.topLeft());
@@ -329,16 +388,36 @@ void CWndWidget::paintEvent(QPaintEvent* e)
         return;
     d->painting = false;
     d->paintSurface = QImage();
+    // The surface shows the window's whole client area once a paint onto the backing store has
+    // given it all of it, or what it did not give was shown already.
+    const auto keepStamp = [&] {
+        const bool whole = surface == shown || (QRegion(client) - e->region()).isEmpty();
+        d->surfaceShowsWindow = mayKeepSurface && onKeptSurface && surface.image != 0 && whole &&
+                                        (direct || !d->backBuffer.isNull())
+                                    ? surface
+                                    : CWnd::Impl::SurfaceStamp{};
+    };
     if (direct && d->centredClient.isEmpty())
+    {
+        keepStamp();
         return;
+    }
     painter.begin(this);
     painter.setClipRegion(e->region());
+    if (!direct)
+    {
+        surface = StampOfSurface(painter, client);
+        onKeptSurface = PaintsOnKeptSurface(painter, *this);
+    }
     // Around a centred client area the window is black.
     if (!d->centredClient.isEmpty())
         for (const QRect& around : e->region() - QRegion(client))
             painter.fillRect(around, Qt::black);
     if (direct)
+    {
+        keepStamp();
         return;
+    }
     if (d->backBuffer.isNull())
     {
         painter.fillRect(client, Qt::black);
@@ -351,6 +430,7 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     QImage opaque(buffer.constBits(), buffer.width(), buffer.height(), buffer.bytesPerLine(), QImage::Format_RGB32);
     opaque.setDevicePixelRatio(buffer.devicePixelRatio());
     painter.drawImage(client.topLeft(), opaque);
+    keepStamp();
 }
 
 namespace
@@ -441,6 +521,9 @@ void CWndWidget::moveEvent(QMoveEvent*)
 
 void CWndWidget::resizeEvent(QResizeEvent*)
 {
+    // The surface is made anew at the next paint: the back buffer takes what it shows first.
+    if (m_owner && m_owner->GetImpl()->backBufferBehind && !m_owner->GetImpl()->painting)
+        PlatformDetail::CatchUpBackBuffer(*m_owner->GetImpl(), *this, true);
     if (m_owner)
         PlatformDetail::ApplyPendingFrame(*m_owner->GetImpl());
     if (m_owner && m_owner->GetImpl()->content)
@@ -507,6 +590,15 @@ void CWndWidget::dropEvent(QDropEvent* e)
 
 bool CWndWidget::event(QEvent* e)
 {
+    // A child widget paints over the client area on the same surface, and leaves its pixels there
+    // when it goes: the back buffer takes what the window shows before the child covers it.
+    if ((e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildRemoved) && m_owner)
+    {
+        CWnd::Impl& d = *m_owner->GetImpl();
+        d.surfaceShowsWindow = {};
+        if (e->type() == QEvent::ChildAdded && d.backBufferBehind && !d.painting)
+            PlatformDetail::CatchUpBackBuffer(d, *this, true);
+    }
     // An owned frame and its owner are tied together for the window manager before the window maps.
     if (e->type() == QEvent::Show && isWindow() && m_owner)
         PlatformDetail::KeepWithOwners(*this);
@@ -1137,6 +1229,8 @@ void PlatformDetail::CatchUpBackBuffer(CWnd::Impl& d, QWidget& widget, bool keep
     if (!device || device->devType() != QInternal::Image)
         return;
     const QImage& surface = *static_cast<const QImage*>(device);
+    if (surface.cacheKey() >> 32 != d.behindOnSurface)
+        return;
     QImage& buffer = d.backBuffer;
     const qreal ratio = buffer.devicePixelRatio();
     if ((surface.format() != QImage::Format_RGB32 && surface.format() != QImage::Format_ARGB32_Premultiplied) ||

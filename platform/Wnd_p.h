@@ -38,6 +38,22 @@ struct CWnd::Impl
     // Paints went straight to the surface since the back buffer last held what the window shows;
     // the back buffer catches up from the surface when it is next drawn on (CatchUpBackBuffer).
     bool backBufferBehind = false;
+    // The surface image (its serial number) those paints went to: a surface made anew since (the
+    // window was resized) no longer holds their pixels, and the back buffer keeps what it has.
+    qint64 behindOnSurface = 0;
+    // Where the last paint left the surface holding what the window shows over its whole client
+    // area: that image (its serial number), and the client area's pixels on it. A paint that finds
+    // the same goes straight to the surface even when it does not cover its region, as the pixels
+    // it leaves are those the back buffer would give. Cleared by whatever may leave the surface
+    // showing something else (a client context drawing on the back buffer, a child widget over the
+    // client area, a paint into another device).
+    struct SurfaceStamp
+    {
+        qint64 image = 0;
+        QRect pixels;
+        bool operator==(const SurfaceStamp& other) const { return image == other.image && pixels == other.pixels; }
+    };
+    SurfaceStamp surfaceShowsWindow;
     QRegion paintRegion;
     bool painting = false;
     // Height of a bar (a menu bar) that the window shows above its client area; client
@@ -67,6 +83,16 @@ struct CWnd::Impl
     QPointer<QWidget> owner;
     // Set when a WM_SYSCOMMAND reaches the default handling: the window took the command.
     bool sysCommandTaken = false;
+
+    // The window shows black again until something draws on it.
+    void DropBackBuffer()
+    {
+        backBuffer = QImage();
+        backBufferBehind = false;
+        surfaceShowsWindow = {};
+    }
+    // The back buffer was drawn on outside a paint: the surface no longer shows it.
+    void BackBufferDrawnOn() { surfaceShowsWindow = {}; }
 
     // The client area in widget coordinates.
     QRect ClientRect() const;

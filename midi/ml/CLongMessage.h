@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace GT
 {
 class ITextOut;
@@ -32,8 +36,19 @@ public:
     // True when every byte is below 80h.
     static bool AreDataBytes(const uint8_t* bytes, size_t count)
     {
-        // Sixteen bytes at a time, the last eight overlapping the ones before: only high bits
-        // matter. Inline, as every message read from a file or a port is checked.
+        // Only high bits matter, so whole blocks are or'ed together, the last block overlapping
+        // the ones before instead of a loop over the rest. Inline, as every message read from a
+        // file or a port is checked.
+#if defined(__SSE2__)
+        if (count >= 16)
+        {
+            const auto block = [bytes](size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)); };
+            __m128i high = _mm_or_si128(block(0), block(count - 16));
+            for (size_t at = 16; at + 16 < count; at += 16)
+                high = _mm_or_si128(high, block(at));
+            return _mm_movemask_epi8(high) == 0;
+        }
+#endif
         const auto word = [bytes](size_t at) {
             uint64_t eight;
             std::memcpy(&eight, bytes + at, 8);
@@ -48,6 +63,14 @@ public:
             if (at + 8 < count)
                 highBits |= word(at);
             highBits |= word(count - 8);
+        }
+        else if (count >= 4)
+        {
+            uint32_t first;
+            uint32_t last;
+            std::memcpy(&first, bytes, 4);
+            std::memcpy(&last, bytes + count - 4, 4);
+            highBits = first | last;
         }
         else
         {

@@ -255,10 +255,23 @@ bool CSmfReader::ReadSysexRunInWindow(size_t& eventCount)
         const uint8_t* at = next;
         uint32_t delta = 0;
         uint32_t count = 0;
-        if (!DecodeVariableLength(at, end, delta) || at == end || (*at != 0xF0 && *at != 0xF7))
-            break;
-        const bool head = *at++ == 0xF0;
-        if (!DecodeVariableLength(at, end, count) || static_cast<size_t>(end - at) < count)
+        bool head = true;
+        if (end - at >= 3 && at[0] < 0x80 && at[1] == 0xF0 && at[2] < 0x80)
+        {
+            // The usual event: a one-byte delta, F0 and a one-byte count.
+            delta = at[0];
+            count = at[2];
+            at += 3;
+        }
+        else
+        {
+            if (!DecodeVariableLength(at, end, delta) || at == end || (*at != 0xF0 && *at != 0xF7))
+                break;
+            head = *at++ == 0xF0;
+            if (!DecodeVariableLength(at, end, count))
+                break;
+        }
+        if (static_cast<size_t>(end - at) < count)
             break;
 
         // Checked and handed over where it lies: the F0 an F0 event leaves out is implied by the

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -218,6 +219,8 @@ TEST(WindowPaint, APartialRepaintChangesTheInvalidRegionOnlyInTheBufferAndOnTheW
         for (const RECT& r : c.invalid)
             window.InvalidateRect(&r);
         window.UpdateWindow();
+        // The buffer as the next drawing on it finds it: a paint may have gone to the surface.
+        PlatformDetail::CatchUpBackBuffer(*window.GetImpl(), *WidgetOf(window), true);
         const QImage& buffer = window.GetImpl()->backBuffer;
         const QImage shown = Shown(window);
         ASSERT_EQ(buffer.size(), QSize(50, 50));
@@ -324,6 +327,96 @@ TEST(WindowPaint, APaintThatCoversItsRegionGoesStraightToTheWindowAndShowsWhatTh
         window.DestroyWindow();
         if (place == EPlace::kChildOfAWindow)
             parent.DestroyWindow();
+        PumpAll();
+    }
+}
+
+namespace
+{
+// Draws one square in its colour at each paint and leaves the rest of its client area as it was.
+class CSquareWindow : public CWnd
+{
+public:
+    COLORREF colour = RGB(255, 0, 0);
+    bool drawsSquare = true;
+
+protected:
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        if (drawsSquare)
+            dc.FillSolidRect(RECT{20, 20, 30, 30}, colour);
+    }
+};
+}
+
+// A window whose paint leaves pixels undrawn paints straight onto its surface while that surface
+// still shows the window; whatever may have put other pixels there sends the paint through the
+// back buffer again, so the window shows what the buffer keeps.
+TEST(WindowPaint, APaintThatLeavesPixelsUndrawnShowsWhatTheWindowKeptWhateverCameBetween)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CSquareWindow&)> between;
+        CPoint probe;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](CSquareWindow&) {}, CPoint(5, 5), 0xFF000000u},
+        {"a client context drew",
+         [](CSquareWindow& w) {
+             CClientDC dc(&w);
+             dc.FillSolidRect(RECT{0, 0, 10, 10}, RGB(0, 255, 0));
+             // Painted before the drawing is over, as a window updated from a handler is.
+             w.UpdateWindow();
+             dc.FillSolidRect(RECT{0, 40, 10, 50}, RGB(0, 255, 0));
+         },
+         CPoint(5, 45), 0xFF00FF00u},
+        {"a child window came and went",
+         [](CSquareWindow& w) {
+             CFillingWindow child;
+             child.colour = RGB(255, 255, 0);
+             ASSERT_TRUE(child.CreateEx(0, "child", WS_CHILD | WS_VISIBLE, RECT{0, 0, 15, 15}, &w));
+             PumpAll();
+             child.DestroyWindow();
+         },
+         CPoint(5, 5), 0xFF000000u},
+        {"the window grew",
+         [](CSquareWindow& w) {
+             // The square shows from the paints before, not drawn again.
+             w.drawsSquare = false;
+             w.SetWindowPos(nullptr, 0, 0, 60, 60, SWP_NOMOVE | SWP_NOZORDER);
+             PumpAll();
+         },
+         CPoint(55, 55), 0xFF000000u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CSquareWindow window;
+        ASSERT_TRUE(window.CreateEx(0, "square", WS_VISIBLE, RECT{0, 0, 50, 50}, nullptr));
+        PumpAll();
+        window.Invalidate();
+        window.UpdateWindow();
+        window.colour = RGB(0, 0, 255);
+        window.Invalidate();
+        window.UpdateWindow();
+        EXPECT_TRUE(window.GetImpl()->backBufferBehind) << "the repaint went through the back buffer";
+        c.between(window);
+        PumpAll();
+        window.Invalidate();
+        window.UpdateWindow();
+
+        const QImage shown = Shown(window);
+        EXPECT_EQ(shown.pixel(c.probe.x, c.probe.y), c.expected);
+        EXPECT_EQ(shown.pixel(25, 25), 0xFF0000FFu);
+        EXPECT_EQ(shown.pixel(35, 35), 0xFF000000u);
+        // What the window shows is what a client context reads.
+        CClientDC dc(&window);
+        EXPECT_EQ(dc.GetPixel(c.probe.x, c.probe.y) & 0xFFFFFF, c.expected & 0xFFFFFF);
+        EXPECT_EQ(dc.GetPixel(25, 25) & 0xFFFFFF, RGB(0, 0, 255));
+        window.DestroyWindow();
         PumpAll();
     }
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace
@@ -154,6 +155,30 @@ TEST(LongMessage, AssignAcceptsOnlyValidSysex)
         ML::CLongMessage message;
         EXPECT_EQ(message.Assign(Hex(c.bytes)), c.valid);
         EXPECT_EQ(ToHex(message), c.valid ? ToHex(Hex(c.bytes)) : "F0 00 F7");
+    }
+}
+
+// The check reads blocks of bytes: a high byte at any place of any length is found, and high
+// bytes just before and after the ones checked count for nothing.
+TEST(LongMessage, DataByteCheckFindsAHighByteAtEveryPlaceAndLooksNoFurther)
+{
+    std::vector<uint8_t> buffer(160, 0xFF);
+    for (size_t length = 0; length <= 100; ++length)
+    {
+        for (size_t start : {size_t{1}, size_t{5}, size_t{16}})
+        {
+            std::fill(buffer.begin(), buffer.end(), 0xFF);
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                      buffer.begin() + static_cast<std::ptrdiff_t>(start + length), 0x7F);
+            ASSERT_TRUE(ML::CLongMessage::AreDataBytes(buffer.data() + start, length)) << length << " at " << start;
+            for (size_t high = 0; high < length; ++high)
+            {
+                buffer[start + high] = 0x80;
+                ASSERT_FALSE(ML::CLongMessage::AreDataBytes(buffer.data() + start, length))
+                    << length << " at " << start << ", high byte " << high;
+                buffer[start + high] = 0x7F;
+            }
+        }
     }
 }
 

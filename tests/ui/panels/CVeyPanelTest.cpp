@@ -3,6 +3,7 @@
 #include "model/CVeyErrorOut.h"
 #include "model/CVeyResourceManager.h"
 #include "model/VeyManagers.h"
+#include "platform/UiDriver.h"
 #include "toolkit/gt/TraceTextOut.h"
 #include "ui/controls/CVeyStateBitmap.h"
 #include "tests/support/SaveFault.h"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -635,6 +637,56 @@ TEST_F(Panels, TheBackgroundIsDrawnUnderTheControlsWhileThePanelIsOpen)
     EXPECT_EQ(background->GetRefCount(), 0);
     CVeyResourceManager::GetInstance().Clear();
     CVeyStateBitmap::SetBitmapFolder("");
+}
+
+// The main panel has no background of its own: its window keeps what it showed where nothing is
+// drawn. After values change and are drawn, and pages open and close, the window shows what
+// painting it anew over what it kept gives.
+TEST_F(Panels, APanelWithoutBackgroundShowsWhatPaintingItAnewGives)
+{
+    ASSERT_TRUE(Build());
+    ASSERT_TRUE(manager.OpenRootPanel("main"));
+    CPanelWindow* window = Window("main");
+    ASSERT_NE(window, nullptr);
+    const auto redraw = [window] {
+        while (PumpAllMessages())
+        {
+        }
+        window->UpdateWindow();
+    };
+    redraw();
+    const std::pair<const char*, int32_t> changes[] = {
+        {"fm.pat.common.level", 5}, {"fm.pat.tone[0].cutoff", 9}, {"fm.pat.common.page", 1},
+        {"fm.pat.tone[1].cutoff", 3}, {"fm.pat.common.level", 7}, {"fm.pat.common.page", 2},
+    };
+    for (const auto& [path, number] : changes)
+    {
+        Commit(path, number);
+        redraw();
+    }
+
+    CRect client;
+    window->GetClientRect(&client);
+    std::vector<COLORREF> shown;
+    {
+        CClientDC dc(window);
+        for (int y = 0; y < client.Height(); ++y)
+            for (int x = 0; x < client.Width(); ++x)
+                shown.push_back(dc.GetPixel(x, y) & 0xFFFFFF);
+    }
+    EXPECT_EQ(shown[static_cast<size_t>(15 * client.Width() + 155)], CSteppingControl::ColourOf(7));
+    EXPECT_EQ(shown[static_cast<size_t>(20 * client.Width() + 20)], CSteppingControl::ColourOf(3))
+        << "a closed page leaves its last picture";
+    CTempDir folder;
+    const std::string path = folder.File("painted.png");
+    ASSERT_TRUE(UiDriver::SaveWindowPicture(*window, path));
+    CBitmap painted;
+    ASSERT_TRUE(painted.LoadFile(path.c_str()));
+    CDC dc;
+    dc.SelectObject(&painted);
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x)
+            ASSERT_EQ(dc.GetPixel(x, y) & 0xFFFFFF, shown[static_cast<size_t>(y * client.Width() + x)]) << x << "," << y;
 }
 
 // A root panel whose background is an opaque picture over the whole window paints every pixel it
