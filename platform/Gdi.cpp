@@ -351,7 +351,9 @@ QFont QFontFromLogFont(const LOGFONT& log)
     font.setItalic(log.lfItalic != 0);
     font.setUnderline(log.lfUnderline != 0);
     font.setStrikeOut(log.lfStrikeOut != 0);
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    // Glyph by glyph, without kerning or ligatures: in a script that needs no shaping (Latin,
+    // kana, kanji) the shaper is skipped, which every measure and every draw would run again.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias | QFont::PreferNoShaping));
     font.setHintingPreference(QFont::PreferFullHinting);
     font.setKerning(false);
     return font;
@@ -1361,9 +1363,38 @@ BOOL CDC::Rectangle(const RECT& rect)
 
 namespace
 {
+// Two logical fonts that make the same Qt font.
+bool SameQFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// The Qt font of a logical font, kept once made: a kept font holds on to the font engines it
+// has loaded, while one made afresh for every measure and draw looks them up again each time.
+// A program uses a few faces and sizes; the oldest goes beyond that.
+QFont KeptQFont(const LOGFONT& log)
+{
+    constexpr size_t kMaxKept = 64;
+    struct SKept
+    {
+        LOGFONT log;
+        QFont font;
+    };
+    static thread_local std::vector<SKept> kept;
+    for (const SKept& entry : kept)
+        if (SameQFont(entry.log, log))
+            return entry.font;
+    if (kept.size() >= kMaxKept)
+        kept.erase(kept.begin());
+    kept.push_back(SKept{log, QFontFromLogFont(log)});
+    return kept.back().font;
+}
+
 QFont CurrentFont(const CDC::Impl* d)
 {
-    return QFontFromLogFont(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
+    return KeptQFont(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
 }
 
 int Escapement(const CDC::Impl* d)

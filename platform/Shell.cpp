@@ -24,6 +24,11 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
 {
     QWidget* parent = owner && owner->GetImpl()->widget ? owner->GetImpl()->widget.data() : nullptr;
     QMessageBox box(parent);
+    // The text is shown as it stands, never read as markup; with no links to follow, the label
+    // lays it out as plain lines rather than through a text document, a large part of the box's
+    // first showing.
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
     box.setText(PlatformDetail::TextFromBytes(text));
     box.setWindowTitle(PlatformDetail::TextFromBytes(caption));
     switch (type & MB_ICONMASK)

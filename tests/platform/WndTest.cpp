@@ -14,7 +14,9 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -701,6 +703,40 @@ TEST(Shell, AMessageBoxAskedFromInsideAnInputHandlerShowsItsPictureAndAnswers)
         window.DestroyWindow();
         PumpAllMessages();
     }
+}
+
+// What a box says is shown as written: a name that looks like markup ("<b>", "&lt;") is not
+// read as markup, so none of it is lost or changed on the way to the screen.
+TEST(Shell, AMessageBoxShowsItsTextAsWrittenNotAsMarkup)
+{
+    const std::string said = "Unable to read <b>Patch</b> &lt;1&gt;.syx";
+    QString shown;
+    bool asked = false;
+    CPostedActions actions;
+    actions.Post([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == QString::fromStdString(said))
+            {
+                // The label renders it as plain text, as a document would otherwise show it.
+                QTextDocument rendered;
+                if (label->textFormat() == Qt::PlainText)
+                    rendered.setPlainText(label->text());
+                else
+                    rendered.setHtml(label->text());
+                shown = rendered.toPlainText();
+            }
+        box->button(QMessageBox::Ok)->click();
+    });
+    actions.Post([] {
+        if (QWidget* open = QApplication::activeModalWidget())
+            open->close();
+    });
+    EXPECT_EQ(MessageBox(nullptr, said.c_str(), "Q9", MB_OK), IDOK);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(shown.toStdString(), said);
 }
 
 // Other programs read and write the clipboard as UTF-8: Japanese goes both ways unchanged, a
