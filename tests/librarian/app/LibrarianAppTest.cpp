@@ -53,6 +53,25 @@ std::string Column(CParamView& view, int column)
     return texts;
 }
 
+// Every row button stands left of its visible row, as the view places it.
+void ExpectRowButtonsBesideTheirRows(CParamView& view)
+{
+    CPatchListCtrl& list = view.GetList();
+    CRect listRect;
+    list.GetWindowRect(&listRect);
+    view.ScreenToClient(&listRect);
+    for (size_t i = 0; i < view.GetRowButtonCount(); ++i)
+    {
+        RECT row;
+        ASSERT_TRUE(list.GetSubItemRect(list.GetTopIndex() + static_cast<int>(i), 0, &row));
+        const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
+        CRect button;
+        view.GetRowButton(i)->GetWindowRect(&button);
+        view.ScreenToClient(&button);
+        EXPECT_EQ(CRect(CParamView::RowButtonRect(inView)), button) << "button " << i;
+    }
+}
+
 class LibrarianStartupTest : public CLibrarianAppTest
 {
 };
@@ -346,8 +365,9 @@ TEST_F(LibrarianListTest, RowButtonsFollowTheVisibleRows)
     EXPECT_EQ(static_cast<size_t>(std::min(perPage, 30)), view.GetRowButtonCount());
     // Scrolled so that the last visible row is End of Line: one button fewer than rows.
     list.ScrollItemToTop(31 - perPage);
-    view.RecreateRowButtons();
+    view.PlaceRowButtons();
     EXPECT_EQ(static_cast<size_t>(perPage - 1), view.GetRowButtonCount());
+    ExpectRowButtonsBesideTheirRows(view);
 
     const struct
     {
@@ -676,9 +696,13 @@ TEST_F(LibrarianListTest, ChosenListFontShowsInEveryList)
     GpTest::CPostedActions actions;
     actions.Post([] { EXPECT_TRUE(UiDriver::FinishFontDialog("", 30, 700, false, true)); });
     actions.PostEndEverything();
+    const size_t buttonsBefore = ImageView().GetRowButtonCount();
     Command(kSetUpFont);
     EXPECT_GT(View().GetList().GetRowHeight(), before);
     EXPECT_EQ(View().GetList().GetRowHeight(), ImageView().GetList().GetRowHeight());
+    // The row buttons move with the taller rows, and fewer rows are in view.
+    EXPECT_LT(ImageView().GetRowButtonCount(), buttonsBefore);
+    ExpectRowButtonsBesideTheirRows(ImageView());
     EXPECT_EQ(&CLibrarianData::GetInstance().GetListFont(), static_cast<CFont*>(View().GetList().GetFont()));
     Exit();
     EXPECT_FALSE(GetProfileString("Option", "FontAttribute", "").empty());
