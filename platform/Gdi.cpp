@@ -866,6 +866,20 @@ QRegion CDC::Impl::EffectiveClip() const
     return clip;
 }
 
+const QFont& CDC::Impl::FontOf(const LOGFONT& log) const
+{
+    // Compared byte for byte: the structure has no padding, and a face name's bytes after its end
+    // that differ only make the font once more.
+    static_assert(sizeof(LOGFONT) == 5 * sizeof(int32_t) + 8 + LF_FACESIZE, "LOGFONT has padding");
+    if (!madeFont.made || std::memcmp(&madeFont.log, &log, sizeof log) != 0)
+    {
+        madeFont.font = QFontFromLogFont(log);
+        madeFont.log = log;
+        madeFont.made = true;
+    }
+    return madeFont.font;
+}
+
 bool CDC::Impl::SimplePixelClip(const QImage& target, QRect& pixels) const
 {
     SSimpleClip& cache = simpleClip;
@@ -1359,9 +1373,9 @@ BOOL CDC::Rectangle(const RECT& rect)
 
 namespace
 {
-QFont CurrentFont(const CDC::Impl* d)
+const QFont& CurrentFont(const CDC::Impl* d)
 {
-    return QFontFromLogFont(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
+    return d->FontOf(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
 }
 
 int Escapement(const CDC::Impl* d)
@@ -1514,9 +1528,12 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
     painter.translate(d->state.origin);
     painter.setFont(font);
     painter.setPen(QColorFrom(d->state.textColour));
+    // A line's width places it and sizes its background; a line drawn from the left on a
+    // transparent background needs neither.
+    const bool measured = (format & (DT_RIGHT | DT_CENTER)) || d->state.bkMode == OPAQUE;
     for (int i = 0; i < lines.size(); ++i)
     {
-        const int width = metrics.horizontalAdvance(lines[i]);
+        const int width = measured ? metrics.horizontalAdvance(lines[i]) : 0;
         int left = box.left;
         if (format & DT_RIGHT)
             left = box.right - width;
