@@ -368,17 +368,17 @@ void CParamView::OnViewUpdateCommandUI(CCmdUI* ui)
 {
     CImageDocument* data = GetData();
     const bool clipboard = !Data().GetClipboard().IsEmpty();
-    // The image has no "End of Line" row: any selection is editable there.
-    const bool editable = HasEditableSelection();
+    // The image has no "End of Line" row: any selection is editable there. Asked only for the
+    // commands it decides, as the list is searched for the selection each time.
     switch (ui->m_nID)
     {
     case kEditUndo: ui->Enable(data && data->CanUndo(Data().GetMode())); break;
     case kEditCut:
     case kEditCopy:
     case kEditDelete:
-    case kEditInitialize: ui->Enable(editable); break;
+    case kEditInitialize: ui->Enable(HasEditableSelection()); break;
     case kEditInsert: ui->Enable(HasSelection() && clipboard); break;
-    case kEditReplace: ui->Enable(editable && clipboard); break;
+    case kEditReplace: ui->Enable(clipboard && HasEditableSelection()); break;
     case kEditSelectAll:
     case kFileDuplicate: ui->Enable(data != nullptr); break;
     default: break;
@@ -537,12 +537,16 @@ BOOL CImageView::OnViewCommand(UINT id)
 
 void CImageView::OnViewUpdateCommandUI(CCmdUI* ui)
 {
-    UpdateButtons();
     // In any "Mode" but 1 the transfers still run their checks with the instrument and then
     // address no patch (the area is -1); the list shows no rows, so nothing can be selected.
     switch (ui->m_nID)
     {
     case kReadSelected:
+        // The Read Selected and Write Selected buttons follow the selection as this command does:
+        // once in each round over the commands, not again for every other command.
+        UpdateButtons();
+        ui->Enable(HasSelection());
+        break;
     case kWriteSelected:
     case kExportSmfSelected: ui->Enable(HasSelection()); break;
     case kReadAll:

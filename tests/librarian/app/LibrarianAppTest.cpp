@@ -278,6 +278,10 @@ TEST_F(LibrarianListTest, ImageKeeps256PatchesAndIsNeverModified)
     ImageDoc().UpdateAllViews();
     m_app->GetMainFrame()->MDIActivate(ImageDoc().GetFrame());
     SelectRows(ImageView(), {2, 3, 4});
+    // The buttons for selected patches follow the selection when the commands are refreshed.
+    Idle();
+    for (UINT id : {LibrarianIds::kReadSelectedButton, LibrarianIds::kWriteSelectedButton})
+        EXPECT_TRUE(ImageView().GetDlgItem(id)->IsWindowEnabled()) << id;
     Command(kEditDelete);
     ASSERT_EQ(256u, image.GetSize());
     EXPECT_EQ("P5", Trimmed(image.At(2).GetName()));
