@@ -868,6 +868,52 @@ QRegion CDC::Impl::EffectiveClip() const
     return clip;
 }
 
+namespace
+{
+// Two logical fonts that make the same Qt font.
+bool SameQFont(const LOGFONT& a, const LOGFONT& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
+           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// The Qt font of a logical font, kept once made: a kept font holds on to the font engines it
+// has loaded, while one made afresh for every measure and draw looks them up again each time.
+// A program uses a few faces and sizes; the oldest goes beyond that.
+QFont KeptQFont(const LOGFONT& log)
+{
+    constexpr size_t kMaxKept = 64;
+    struct SKept
+    {
+        LOGFONT log;
+        QFont font;
+    };
+    static thread_local std::vector<SKept> kept;
+    for (const SKept& entry : kept)
+        if (SameQFont(entry.log, log))
+            return entry.font;
+    if (kept.size() >= kMaxKept)
+        kept.erase(kept.begin());
+    kept.push_back(SKept{log, QFontFromLogFont(log)});
+    return kept.back().font;
+}
+}
+
+const QFont& CDC::Impl::FontOf(const LOGFONT& log) const
+{
+    // Compared byte for byte: the structure has no padding, and a face name's bytes after its end
+    // that differ only make the font once more.
+    static_assert(sizeof(LOGFONT) == 5 * sizeof(int32_t) + 8 + LF_FACESIZE, "LOGFONT has padding");
+    if (!madeFont.made || std::memcmp(&madeFont.log, &log, sizeof log) != 0)
+    {
+        madeFont.font = KeptQFont(log);
+        madeFont.log = log;
+        madeFont.made = true;
+    }
+    return madeFont.font;
+}
+
 bool CDC::Impl::SimplePixelClip(const QImage& target, QRect& pixels) const
 {
     SSimpleClip& cache = simpleClip;
@@ -1363,38 +1409,9 @@ BOOL CDC::Rectangle(const RECT& rect)
 
 namespace
 {
-// Two logical fonts that make the same Qt font.
-bool SameQFont(const LOGFONT& a, const LOGFONT& b)
+const QFont& CurrentFont(const CDC::Impl* d)
 {
-    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
-           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut &&
-           std::strncmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
-}
-
-// The Qt font of a logical font, kept once made: a kept font holds on to the font engines it
-// has loaded, while one made afresh for every measure and draw looks them up again each time.
-// A program uses a few faces and sizes; the oldest goes beyond that.
-QFont KeptQFont(const LOGFONT& log)
-{
-    constexpr size_t kMaxKept = 64;
-    struct SKept
-    {
-        LOGFONT log;
-        QFont font;
-    };
-    static thread_local std::vector<SKept> kept;
-    for (const SKept& entry : kept)
-        if (SameQFont(entry.log, log))
-            return entry.font;
-    if (kept.size() >= kMaxKept)
-        kept.erase(kept.begin());
-    kept.push_back(SKept{log, QFontFromLogFont(log)});
-    return kept.back().font;
-}
-
-QFont CurrentFont(const CDC::Impl* d)
-{
-    return KeptQFont(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
+    return d->FontOf(d->state.font && !d->state.font->IsNull() ? d->state.font->Log() : GetDefaultGuiFont()->Log());
 }
 
 int Escapement(const CDC::Impl* d)
@@ -1547,9 +1564,12 @@ int CDC::DrawText(const char* text, int length, RECT* rect, UINT format)
     painter.translate(d->state.origin);
     painter.setFont(font);
     painter.setPen(QColorFrom(d->state.textColour));
+    // A line's width places it and sizes its background; a line drawn from the left on a
+    // transparent background needs neither.
+    const bool measured = (format & (DT_RIGHT | DT_CENTER)) || d->state.bkMode == OPAQUE;
     for (int i = 0; i < lines.size(); ++i)
     {
-        const int width = metrics.horizontalAdvance(lines[i]);
+        const int width = measured ? metrics.horizontalAdvance(lines[i]) : 0;
         int left = box.left;
         if (format & DT_RIGHT)
             left = box.right - width;

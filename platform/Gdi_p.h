@@ -66,8 +66,19 @@ struct CDC::Impl
     bool SimplePixelClip(const QImage& target, QRect& pixels) const;
     // The clip may have changed: SimplePixelClip works it out again.
     void ClipChanged() { simpleClip.known = false; }
+    // The Qt font of a logical font, made once for as long as the context measures and draws with
+    // the same one: a font made anew for every call looks its font engine up again, and a list
+    // measures and draws each of its cells.
+    const QFont& FontOf(const LOGFONT& log) const;
 
 private:
+    struct SMadeFont
+    {
+        bool made = false;
+        LOGFONT log;
+        QFont font;
+    };
+    mutable SMadeFont madeFont;
     // SimplePixelClip's last answer (every blit of a paint asks it), kept for a target of the same
     // size and ratio until the clip changes.
     struct SSimpleClip

@@ -72,7 +72,7 @@ void CParamView::OnInitialUpdate()
             document->SetModifiedFlag(TRUE);
     };
     hooks.sendPatch = [this](int patch) { SendToTemporary(patch); };
-    hooks.scrolled = [this] { RecreateRowButtons(); };
+    hooks.scrolled = [this] { PlaceRowButtons(); };
     hooks.deletePressed = [this] { Delete(); };
     m_list->SetHooks(hooks);
     OnDocumentUpdate(0);
@@ -90,7 +90,7 @@ void CParamView::OnDocumentUpdate(int hint)
     // Only user patches are shown: in any other mode the list stays empty.
     m_list->SetArray(data && Data().IsUserMode() ? &data->GetCurrent().GetPatches() : nullptr);
     m_list->Rebuild(Data().GetGridSw() != 0);
-    RecreateRowButtons();
+    PlaceRowButtons();
 }
 
 int CParamView::GetListTop() const
@@ -115,7 +115,7 @@ void CParamView::Layout(int cx, int cy)
         const int top = GetListTop();
         m_list->MoveWindow(CRect(kListLeft, top, std::max(kListLeft + 40, cx - kMargin), std::max(top + 40, cy - kMargin)));
     }
-    RecreateRowButtons();
+    PlaceRowButtons();
 }
 
 RECT CParamView::RowButtonRect(const RECT& row)
@@ -144,29 +144,42 @@ void CParamView::OnPaint()
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
 }
 
-void CParamView::RecreateRowButtons()
+void CParamView::PlaceRowButtons()
 {
-    m_rowButtons.clear();
     if (!Data().IsUserMode() || !m_list->GetSafeHwnd() || !GetSafeHwnd())
+    {
+        m_rowButtons.clear();
         return;
+    }
     const int top = m_list->GetTopIndex();
     int count = m_list->GetItemCount() - top - (m_list->HasEndOfLine() ? 1 : 0);
-    count = std::min({count, m_list->GetCountPerPage(), static_cast<int>(kRowButtonCount)});
+    count = std::max(0, std::min({count, m_list->GetCountPerPage(), static_cast<int>(kRowButtonCount)}));
     CRect listRect;
     m_list->GetWindowRect(&listRect);
     ScreenToClient(&listRect);
-    for (int i = 0; i < count; ++i)
+    // The buttons there are already are moved to their rows: the view lays itself out several
+    // times while it opens, and each button made anew is a window made, polished and shown again.
+    size_t placed = 0;
+    for (int i = 0; i < count; ++i, ++placed)
     {
         RECT row;
         if (!m_list->GetSubItemRect(top + i, 0, &row))
             break;
         // The row in view coordinates, its left edge at the list's.
         const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
+        const RECT rect = RowButtonRect(inView);
+        if (placed < m_rowButtons.size())
+        {
+            m_rowButtons[placed]->MoveWindow(rect);
+            continue;
+        }
         auto button = std::make_unique<CButton>();
-        if (!button->Create("", BS_PUSHBUTTON | WS_VISIBLE, RowButtonRect(inView), this, kFirstRowButton + static_cast<UINT>(i)))
+        if (!button->Create("", BS_PUSHBUTTON | WS_VISIBLE, rect, this, kFirstRowButton + static_cast<UINT>(i)))
             break;
         m_rowButtons.push_back(std::move(button));
     }
+    if (placed < m_rowButtons.size())
+        m_rowButtons.resize(placed);
 }
 
 LRESULT CParamView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -207,7 +220,7 @@ void CParamView::EndEditCommand(bool reselect, int count)
     CDoc* document = GetDoc();
     if (document && !document->IsImage())
         document->SetModifiedFlag(TRUE);
-    RecreateRowButtons();
+    PlaceRowButtons();
 }
 
 void CParamView::KeepImageSize()
@@ -355,17 +368,17 @@ void CParamView::OnViewUpdateCommandUI(CCmdUI* ui)
 {
     CImageDocument* data = GetData();
     const bool clipboard = !Data().GetClipboard().IsEmpty();
-    // The image has no "End of Line" row: any selection is editable there.
-    const bool editable = HasEditableSelection();
+    // The image has no "End of Line" row: any selection is editable there. Asked only for the
+    // commands it decides, as the list is searched for the selection each time.
     switch (ui->m_nID)
     {
     case kEditUndo: ui->Enable(data && data->CanUndo(Data().GetMode())); break;
     case kEditCut:
     case kEditCopy:
     case kEditDelete:
-    case kEditInitialize: ui->Enable(editable); break;
+    case kEditInitialize: ui->Enable(HasEditableSelection()); break;
     case kEditInsert: ui->Enable(HasSelection() && clipboard); break;
-    case kEditReplace: ui->Enable(editable && clipboard); break;
+    case kEditReplace: ui->Enable(clipboard && HasEditableSelection()); break;
     case kEditSelectAll:
     case kFileDuplicate: ui->Enable(data != nullptr); break;
     default: break;
@@ -429,7 +442,7 @@ bool CImageView::ReadPatches(bool all)
     if (!read)
         data->RestoreRemembered();
     m_list->Refresh(true, 0);
-    RecreateRowButtons();
+    PlaceRowButtons();
     return read;
 }
 
@@ -485,7 +498,7 @@ int CImageView::ImportSmf()
     else
         RememberSmfFile(path);
     m_list->Refresh(true, 0);
-    RecreateRowButtons();
+    PlaceRowButtons();
     // The rows that took the file's data are shown selected, wherever the list was scrolled.
     if (imported)
         m_list->SelectPatches(reader->GetImportedPatches());
@@ -524,12 +537,16 @@ BOOL CImageView::OnViewCommand(UINT id)
 
 void CImageView::OnViewUpdateCommandUI(CCmdUI* ui)
 {
-    UpdateButtons();
     // In any "Mode" but 1 the transfers still run their checks with the instrument and then
     // address no patch (the area is -1); the list shows no rows, so nothing can be selected.
     switch (ui->m_nID)
     {
     case kReadSelected:
+        // The Read Selected and Write Selected buttons follow the selection as this command does:
+        // once in each round over the commands, not again for every other command.
+        UpdateButtons();
+        ui->Enable(HasSelection());
+        break;
     case kWriteSelected:
     case kExportSmfSelected: ui->Enable(HasSelection()); break;
     case kReadAll:

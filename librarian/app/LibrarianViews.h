@@ -30,8 +30,9 @@ public:
     virtual BOOL OnViewCommand(UINT id);
     virtual void OnViewUpdateCommandUI(CCmdUI* ui);
 
-    // Row buttons: made anew after every edit, scroll and layout.
-    void RecreateRowButtons();
+    // Row buttons, one beside each visible patch row: placed again after every edit, scroll and
+    // layout.
+    void PlaceRowButtons();
     size_t GetRowButtonCount() const { return m_rowButtons.size(); }
     CButton* GetRowButton(size_t index) const;
     // The button of a row rectangle (view coordinates), as it is placed left of the list.

@@ -833,8 +833,9 @@ void CEditListCtrl::DrawItem(DRAWITEMSTRUCT* drawItem)
     }
     dc.SelectObject(GetFont());
     dc.SetTextColor(text);
-    const int margin = dc.GetTextExtent(" ").cx;
-    const int ellipsisWidth = dc.GetTextExtent("...").cx;
+    const SCellSpacing& spacing = MeasureCellSpacing(dc);
+    const int margin = spacing.margin;
+    const int ellipsisWidth = spacing.ellipsis;
     for (int column = 0; column < GetColumnCount(); ++column)
     {
         RECT cell;
@@ -863,6 +864,23 @@ void CEditListCtrl::DrawItem(DRAWITEMSTRUCT* drawItem)
     }
     if (IPopup* editor = GetEditor(row))
         editor->GetWnd()->Invalidate(FALSE);
+}
+
+const CEditListCtrl::SCellSpacing& CEditListCtrl::MeasureCellSpacing(CDC& dc)
+{
+    // Every row of every paint needs both widths; they are measured again only when the list's
+    // font has changed. A list without a font of its own draws in whatever the context holds.
+    const CFont* font = GetFont();
+    const bool ownFont = font && !font->IsNull();
+    if (!ownFont || !m_spacing.measured || std::memcmp(&m_spacing.font, &font->Log(), sizeof(LOGFONT)) != 0)
+    {
+        m_spacing.measured = ownFont;
+        if (ownFont)
+            m_spacing.font = font->Log();
+        m_spacing.margin = dc.GetTextExtent(" ").cx;
+        m_spacing.ellipsis = dc.GetTextExtent("...").cx;
+    }
+    return m_spacing;
 }
 
 std::string ShortenWithEllipsis(const std::string& text, int room,

@@ -160,8 +160,18 @@ private:
     void Notify(UINT code);
     int ColumnOfEditor() const { return m_editColumn; }
     bool AnyColumnEditable() const;
+    // The cell margin (a blank's width) and the width of "..." in the list's font.
+    struct SCellSpacing
+    {
+        bool measured = false;   // for `font`, the list's own
+        LOGFONT font;
+        int margin = 0;
+        int ellipsis = 0;
+    };
+    const SCellSpacing& MeasureCellSpacing(CDC& dc);
 
     std::vector<SELVColumn> m_records;
+    SCellSpacing m_spacing;
     int m_currentColumn = -1;
     IPopup* m_active = nullptr;
     std::vector<std::unique_ptr<IPopup>> m_editors;   // one slot per item while editing

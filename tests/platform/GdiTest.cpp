@@ -249,6 +249,30 @@ TEST(Gdi, CharacterWidthsAreTheAdvancesOfTheSelectedFont)
     EXPECT_FALSE(canvas.dc.GetCharWidth('i', 'l', nullptr));
 }
 
+// A context measures and draws with its font as the font is now: one made again in place while
+// selected, or another selected, counts from the next call on.
+TEST(Gdi, TextFollowsTheSelectedFontAsItChanges)
+{
+    CFont font;
+    LOGFONT log = Font(12);
+    font.CreateFontIndirect(&log);
+    CFont other;
+    other.CreateFontIndirect(&log);
+    CCanvas canvas(10, 10);
+    canvas.dc.SelectObject(&font);
+    const CSize small = canvas.dc.GetTextExtent("Hello");
+    log = Font(24);
+    font.CreateFontIndirect(&log);
+    const CSize large = canvas.dc.GetTextExtent("Hello");
+    EXPECT_GT(large.cx, small.cx);
+    EXPECT_GT(large.cy, small.cy);
+    canvas.dc.SelectObject(&other);
+    EXPECT_EQ(small, canvas.dc.GetTextExtent("Hello"));
+    RECT box{0, 0, 100, 100};
+    EXPECT_EQ(small.cy, canvas.dc.DrawText("Hello", &box, DT_CALCRECT | DT_SINGLELINE));
+    EXPECT_EQ(small.cx, box.right);
+}
+
 TEST(Gdi, TextOutPlacesTheReferencePointByAlignment)
 {
     CFont font;

@@ -53,6 +53,25 @@ std::string Column(CParamView& view, int column)
     return texts;
 }
 
+// Every row button stands left of its visible row, as the view places it.
+void ExpectRowButtonsBesideTheirRows(CParamView& view)
+{
+    CPatchListCtrl& list = view.GetList();
+    CRect listRect;
+    list.GetWindowRect(&listRect);
+    view.ScreenToClient(&listRect);
+    for (size_t i = 0; i < view.GetRowButtonCount(); ++i)
+    {
+        RECT row;
+        ASSERT_TRUE(list.GetSubItemRect(list.GetTopIndex() + static_cast<int>(i), 0, &row));
+        const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
+        CRect button;
+        view.GetRowButton(i)->GetWindowRect(&button);
+        view.ScreenToClient(&button);
+        EXPECT_EQ(CRect(CParamView::RowButtonRect(inView)), button) << "button " << i;
+    }
+}
+
 class LibrarianStartupTest : public CLibrarianAppTest
 {
 };
@@ -259,6 +278,10 @@ TEST_F(LibrarianListTest, ImageKeeps256PatchesAndIsNeverModified)
     ImageDoc().UpdateAllViews();
     m_app->GetMainFrame()->MDIActivate(ImageDoc().GetFrame());
     SelectRows(ImageView(), {2, 3, 4});
+    // The buttons for selected patches follow the selection when the commands are refreshed.
+    Idle();
+    for (UINT id : {LibrarianIds::kReadSelectedButton, LibrarianIds::kWriteSelectedButton})
+        EXPECT_TRUE(ImageView().GetDlgItem(id)->IsWindowEnabled()) << id;
     Command(kEditDelete);
     ASSERT_EQ(256u, image.GetSize());
     EXPECT_EQ("P5", Trimmed(image.At(2).GetName()));
@@ -346,8 +369,9 @@ TEST_F(LibrarianListTest, RowButtonsFollowTheVisibleRows)
     EXPECT_EQ(static_cast<size_t>(std::min(perPage, 30)), view.GetRowButtonCount());
     // Scrolled so that the last visible row is End of Line: one button fewer than rows.
     list.ScrollItemToTop(31 - perPage);
-    view.RecreateRowButtons();
+    view.PlaceRowButtons();
     EXPECT_EQ(static_cast<size_t>(perPage - 1), view.GetRowButtonCount());
+    ExpectRowButtonsBesideTheirRows(view);
 
     const struct
     {
@@ -676,9 +700,13 @@ TEST_F(LibrarianListTest, ChosenListFontShowsInEveryList)
     GpTest::CPostedActions actions;
     actions.Post([] { EXPECT_TRUE(UiDriver::FinishFontDialog("", 30, 700, false, true)); });
     actions.PostEndEverything();
+    const size_t buttonsBefore = ImageView().GetRowButtonCount();
     Command(kSetUpFont);
     EXPECT_GT(View().GetList().GetRowHeight(), before);
     EXPECT_EQ(View().GetList().GetRowHeight(), ImageView().GetList().GetRowHeight());
+    // The row buttons move with the taller rows, and fewer rows are in view.
+    EXPECT_LT(ImageView().GetRowButtonCount(), buttonsBefore);
+    ExpectRowButtonsBesideTheirRows(ImageView());
     EXPECT_EQ(&CLibrarianData::GetInstance().GetListFont(), static_cast<CFont*>(View().GetList().GetFont()));
     Exit();
     EXPECT_FALSE(GetProfileString("Option", "FontAttribute", "").empty());

@@ -177,7 +177,7 @@ TEST_F(LibrarianEndToEndTest, EditSaveReopenAndWriteBack)
 
     // One row's button sends that patch to the temporary patch.
     ImageView().GetList().ScrollItemToTop(0);
-    ImageView().RecreateRowButtons();
+    ImageView().PlaceRowButtons();
     ASSERT_GT(ImageView().GetRowButtonCount(), 3u);
     ImageView().GetRowButton(3)->Click();
     EXPECT_TRUE(SamePatches(SingleList(InstrumentPatchOf(m_instrument, -1)), SingleList(Image().At(3))));

@@ -15,6 +15,8 @@ namespace
 class CTestList : public GP::CEditListCtrl
 {
 public:
+    using GP::CEditListCtrl::DrawItem;
+
     struct CRow
     {
         double number;
@@ -436,6 +438,45 @@ TEST_F(EditListFixture, DragPastAnEdgeScrollsOneRowAtATime)
 
 // Text wider than its column is cut by whole UTF-8 characters, so a Japanese memo never shows a
 // broken character before "...", and a column narrower than "..." shows "..." alone.
+// A cell's text starts a blank's width in from the cell's edge, in the list's font as it is when
+// the row is drawn: a font made again in place moves it.
+TEST_F(EditListFixture, CellTextKeepsABlanksMarginInTheFontAsItIsNow)
+{
+    CFont font;
+    LOGFONT log;
+    log.lfHeight = -10;
+    font.CreateFontIndirect(&log);
+    list.SetFont(&font);
+    RECT cell;
+    ASSERT_TRUE(list.GetSubItemRect(0, 1, &cell));
+    // How far in from the name cell's left edge the first pixel of "AXA" is drawn.
+    const auto textIndent = [&] {
+        CBitmap bitmap;
+        bitmap.CreateBitmap(400, 300);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        dc.SelectObject(&bitmap);
+        DRAWITEMSTRUCT item{0, 0, RECT{0, cell.top, 400, cell.bottom}, &dc, 0};
+        list.DrawItem(&item);
+        const COLORREF background = dc.GetPixel(cell.left, cell.top);
+        for (int x = cell.left; x < cell.right; ++x)
+            for (int y = cell.top; y < cell.bottom; ++y)
+                if (dc.GetPixel(x, y) != background)
+                    return x - cell.left;
+        return -1;
+    };
+    CDC measure;
+    measure.CreateCompatibleDC(nullptr);
+    measure.SelectObject(&font);
+    const int small = textIndent();
+    EXPECT_GE(small, measure.GetTextExtent(" ").cx);
+    log.lfHeight = -24;
+    font.CreateFontIndirect(&log);
+    const int large = textIndent();
+    EXPECT_GE(large, measure.GetTextExtent(" ").cx);
+    EXPECT_GT(large, small);
+}
+
 TEST(EditListShortening, CutsWholeCharactersDownToNothing)
 {
     const auto bytes = [](const std::string& text) { return static_cast<int>(text.size()) * 10; };
