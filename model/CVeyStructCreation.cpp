@@ -128,6 +128,21 @@ bool SameText(const std::string& a, const std::string& b)
     return x.first == y.first && x.last == y.last;
 }
 
+// `n` bytes at `a` and at `b` alike: word by word, the last word overlapping the one before.
+bool SameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8)
+    {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Load(a + i, 8) != Load(b + i, 8))
+                return false;
+        return Load(a + n - 8, 8) == Load(b + n - 8, 8);
+    }
+    if (n >= 4)
+        return Load(a, 4) == Load(b, 4) && Load(a + n - 4, 4) == Load(b + n - 4, 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 uint64_t Mix(uint64_t hash, uint64_t word)
 {
     hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
@@ -177,9 +192,20 @@ public:
                 return nullptr;
             if (entry.key == key)
             {
-                const bool same = entry.defaultAddress == defaultAddress &&
-                                  (entry.element == &value || Same(*entry.element, value));
-                return same ? entry.definition : nullptr;
+                if (entry.defaultAddress != defaultAddress)
+                    return nullptr;
+                // The usual case, a packed element against the packed one declared before, is
+                // compared here from what the entry keeps: no pointer chased on its side.
+                const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
+                if (entry.packedText && packed)
+                {
+                    const std::string& type = value.GetTypeName();
+                    const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
+                                      SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
+                                      SameBytes(entry.typeText, type.data(), entry.typeSize);
+                    return same ? entry.definition : nullptr;
+                }
+                return entry.element == &value || Same(*entry.element, value) ? entry.definition : nullptr;
             }
         }
     }
@@ -194,6 +220,13 @@ public:
         if (CEntry* slot = FindSlot(key))
         {
             *slot = CEntry{key, &value, defaultAddress, definition};
+            if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
+            {
+                slot->packedText = packed->text.data();
+                slot->packedSize = static_cast<uint32_t>(packed->text.size());
+                slot->typeText = value.GetTypeName().data();
+                slot->typeSize = static_cast<uint32_t>(value.GetTypeName().size());
+            }
             ++m_used;
         }
     }
@@ -240,6 +273,12 @@ private:
         const CVeyElementDefinition* element = nullptr;   // null: a free slot
         int32_t defaultAddress = 0;
         const CVeyValueDefinition* definition = nullptr;
+        // The element's packed text and type name when it is packed (they stay where they are
+        // while the model is built), else null.
+        const char* packedText = nullptr;
+        const char* typeText = nullptr;
+        uint32_t packedSize = 0;
+        uint32_t typeSize = 0;
     };
 
     // The free slot for `key`, or null when the key is taken.
@@ -642,13 +681,16 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     CVeyLeafValues* const values = s.GetValues();
     if (values)
         values->reserve(values->size() + type.GetLeafChildren().size());
-    // A leaf takes its declared values without a virtual call each.
+    // A leaf takes its declared values without a virtual call each, and its new layout once.
     CVeyLeafStruct* const leaf = values ? dynamic_cast<CVeyLeafStruct*>(&s) : nullptr;
+    if (leaf)
+        leaf->StartValueRun();
+    // The end of the last value, the next one's default address: kept here rather than read back
+    // through the last record and its definition for every value.
+    int32_t defaultAddress = !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
+    bool converted = true;
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
-        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
-        const int32_t defaultAddress =
-            !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
         // Most value elements name no macro and have one address: they are read as the type holds
         // them, without a copy, and declare what the same element declared before at the same
         // default address. That is the usual way through here, and it builds nothing.
@@ -658,18 +700,27 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         {
             if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
             {
-                if (leaf)
-                    leaf->CVeyLeafStruct::AddValue(declared);
-                else
-                    s.AddValue(declared);
+                if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
+                {
+                    converted = false;
+                    break;
+                }
+                defaultAddress = declared->range.end;
                 continue;
             }
         }
         if (!DeclareChildValue(s, type, element, valueDefinition, defaultAddress, asWritten ? &key : nullptr,
                                conversion))
-            return false;
+        {
+            converted = false;
+            break;
+        }
+        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
+        defaultAddress = values->back().CVeyValue::GetAddressRange().end;
     }
-    return true;
+    if (leaf)
+        leaf->EndValueRun();
+    return converted;
 }
 
 bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinition& type,
