@@ -14,7 +14,6 @@
 #include <functional>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 namespace
 {
@@ -46,30 +45,56 @@ bool ParseAddressText(const std::string& text, int32_t& value)
 }
 
 // The struct types by name: every struct of the script looks its type up, so the lookup must not
-// grow with the number of types.
+// grow with the number of types. One flat table of the types' name hashes and records, made anew
+// for every model without an allocation per type, each name compared in the type's own record.
 class CStructTypeIndex
 {
 public:
     explicit CStructTypeIndex(const CVeyTypeDefinitions& types) : m_types(types)
     {
-        m_byName.reserve(types.size());
+        size_t slots = 16;
+        while (slots < 2 * types.size())
+            slots *= 2;
+        m_slots.resize(slots);
         for (const CVeyTypeDefinition& type : types)
-            m_byName.emplace(type.GetTypeName(), &type);   // the first of a name wins
+        {
+            const std::string& name = type.GetTypeName();
+            const uint64_t hash = Hash(name);
+            CSlot& slot = m_slots[Probe(hash, name)];
+            if (!slot.type)   // the first of a name wins
+                slot = CSlot{hash, &type};
+        }
     }
     // The first type definition of that name, or null.
-    const CVeyTypeDefinition* Find(const std::string& name) const
-    {
-        const auto found = m_byName.find(name);
-        return found == m_byName.end() ? nullptr : found->second;
-    }
+    const CVeyTypeDefinition* Find(const std::string& name) const { return m_slots[Probe(Hash(name), name)].type; }
 
     // The position of `type`, one of the types the index was made from.
     size_t GetPosition(const CVeyTypeDefinition& type) const { return static_cast<size_t>(&type - m_types.data()); }
     size_t GetTypeCount() const { return m_types.size(); }
 
 private:
+    struct CSlot
+    {
+        uint64_t hash = 0;
+        const CVeyTypeDefinition* type = nullptr;   // null: a free slot
+    };
+
+    static uint64_t Hash(const std::string& name) { return std::hash<std::string_view>()(name); }
+
+    // The slot of the type called `name`, or the free slot where it would go.
+    size_t Probe(uint64_t hash, const std::string& name) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const CSlot& slot = m_slots[i];
+            if (!slot.type || (slot.hash == hash && slot.type->GetTypeName() == name))
+                return i;
+        }
+    }
+
     const CVeyTypeDefinitions& m_types;
-    std::unordered_map<std::string, const CVeyTypeDefinition*> m_byName;
+    std::vector<CSlot> m_slots;   // at most half full
 };
 
 namespace
