@@ -6,7 +6,6 @@
 #include "model/CVeyScriptDefinitions.h"
 #include "model/VeyManagers.h"
 #include "model/VeyMidiStructElements.h"
-#include "toolkit/gt/NumberText.h"
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <algorithm>
@@ -35,12 +34,6 @@ std::string* FindLastAttribute(CVeyElementDefinition::CAttributes& attributes, s
         if (it->first == name)
             return &it->second;
     return nullptr;
-}
-
-bool ParseAddressText(const std::string& text, int32_t& value)
-{
-    GT::CBytes bytes;
-    return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
 }
 }
 
@@ -497,7 +490,7 @@ bool CVeyStruct::LoadAttributes(CVeyElementDefinition::CAttributes& attributes, 
             definition.name = it->second;
         else if (key == "address")
         {
-            if (!ParseAddressText(it->second, address))
+            if (!CVeyAddress::ParseText(it->second, address))
             {
                 GetTraceTextOut().Printf("Struct address is invalid. : %s : %s\n", definition.name.c_str(),
                                          it->second.c_str());
@@ -506,7 +499,7 @@ bool CVeyStruct::LoadAttributes(CVeyElementDefinition::CAttributes& attributes, 
         }
         else if (key == "size")
         {
-            if (!ParseAddressText(it->second, size))
+            if (!CVeyAddress::ParseText(it->second, size))
             {
                 GetTraceTextOut().Printf("Struct size is invalid. : %s : %s\n", definition.name.c_str(),
                                          it->second.c_str());
@@ -802,7 +795,7 @@ bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinitio
         CVeyValueDefinition member = first;
         member.name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
         int32_t begin = 0;
-        if (!ParseAddressText(extraAddresses[i], begin))
+        if (!CVeyAddress::ParseText(extraAddresses[i], begin))
         {
             trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
             trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
@@ -866,6 +859,11 @@ bool CVeyBufferManager::CreateStructs()
                      static_cast<unsigned long long>(kMaxModelElements));
         return false;
     }
+    // Each struct type and root declares about one struct record, and a leaf type a value record
+    // or so of its own: room for them up front spares the pools growing again and again.
+    const size_t typesAndRoots = definitions.structTypes.size() + definitions.rootStructs.size();
+    m_structDefinitions.reserve(m_structDefinitions.size() + typesAndRoots);
+    m_valueDefinitions.reserve(m_valueDefinitions.size() + definitions.structTypes.size());
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {
