@@ -540,7 +540,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     return ConvertStruct(kind, element, output, defaultAddress, conversion);
 }
 
-bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& element, CVeyStructList& output,
+bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, CVeyStructList& output,
                                       int32_t defaultAddress, CConversion& conversion)
 {
     GT::CTraceTextOut& trace = GetTraceTextOut();
@@ -568,7 +568,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     // are, so they are not copied with them.
     const CVeyTypeDefinition& type = *found;
     CVeyElementDefinition::CAttributes typeAttributes = type.GetAttributes();
-    CVeyElementDefinition instance = element;
+    CVeyElementDefinition& instance = element;
     std::vector<std::string> extraAddresses;
     SplitArrayAddresses(type, instance, extraAddresses);
     if (!VeyResolveMacros(instance.GetAttributes(), typeAttributes))
@@ -681,9 +681,9 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
         const int kind = childType && !childType->GetLeafChildren().empty() ? CVeyStruct::kLeaf : CVeyStruct::kNode;
         const int32_t defaultAddress = children->empty() ? 0 : children->back()->GetAddressRange().end;
         CVeyStructList converted;
-        if (!ConvertStruct(kind, child, converted, defaultAddress, conversion))
+        if (!ConvertStruct(kind, std::move(child), converted, defaultAddress, conversion))
         {
-            trace.Printf("Unable to convert child struct definition : %s\n", child.GetTypeName().c_str());
+            trace.Printf("Unable to convert child struct definition : %s\n", childDefinition.GetTypeName().c_str());
             return false;
         }
         for (auto& member : converted)
