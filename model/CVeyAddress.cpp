@@ -1,5 +1,7 @@
 #include "model/CVeyAddress.h"
 
+#include "toolkit/gt/NumberText.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -41,6 +43,39 @@ bool CVeyAddress::ParseBytes(const std::vector<uint8_t>& bytes, int32_t& value)
     if (address.Get() < 0 || address.Get() >= kVeyAddressLimit)
         return false;
     value = address.Get();
+    return true;
+}
+
+bool CVeyAddress::ParseText(std::string_view text, int32_t& value)
+{
+    uint32_t a = 0;   // as SetFromBytes: bytes not masked
+    size_t count = 0;
+    for (size_t i = 0; i < text.size();)
+    {
+        if (text[i] == ' ')
+        {
+            ++i;
+            continue;
+        }
+        const uint8_t high = GT::HexDigitValue(text[i++]);
+        if (high == 255)
+            return false;
+        uint32_t byte = high;
+        if (i < text.size() && text[i] != ' ')
+        {
+            const uint8_t low = GT::HexDigitValue(text[i++]);
+            if (low == 255 || (i < text.size() && text[i] != ' '))
+                return false;
+            byte = byte * 16u + low;
+        }
+        if (++count > 4)
+            return false;
+        a = a * 128u + byte;
+    }
+    const auto parsed = static_cast<int32_t>(a);
+    if (parsed < 0 || parsed >= kVeyAddressLimit)
+        return false;
+    value = parsed;
     return true;
 }
 

@@ -27,6 +27,10 @@ public:
     // Reads an address or size from its blank-separated hexadecimal bytes. Unlike SetFromBytes it
     // refuses what the wire cannot carry: more than 4 bytes, or a number of 28 bits or more.
     static bool ParseBytes(const std::vector<uint8_t>& bytes, int32_t& value);
+    // The same from the text itself ("10 00 7F": one or two hexadecimal digits a byte, blanks
+    // between), as GT::HexStringToBytes reads it; false for any other text, `value` then kept.
+    // Without a list in between: a script gives an address for nearly every struct and value.
+    static bool ParseText(std::string_view text, int32_t& value);
 
 private:
     int32_t m_value;

@@ -128,7 +128,9 @@ public:
 
 private:
     struct CConversion;
-    bool ConvertStruct(int kind, const CVeyElementDefinition& element, CVeyStructList& output, int32_t defaultAddress,
+    // `element` is the caller's own copy, which the conversion changes: its macros already
+    // resolved by the caller, its array addresses then split off.
+    bool ConvertStruct(int kind, CVeyElementDefinition element, CVeyStructList& output, int32_t defaultAddress,
                        CConversion& conversion);
     bool ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
                              CConversion& conversion);

@@ -262,6 +262,22 @@ public:
         m_preparedDefaults = false;
         return &m_values.emplace_back(definition);
     }
+    // AddValue for a run of values the struct creation adds to a new leaf, one after another:
+    // StartValueRun before the first, AddValueInRun for each (false once the leaf is attached),
+    // EndValueRun after the last, which gives the leaf its new layout once for the whole run.
+    void StartValueRun()
+    {
+        m_bound = false;
+        m_preparedDefaults = false;
+    }
+    bool AddValueInRun(const CVeyValueDefinition* definition)
+    {
+        if (m_attached)
+            return false;
+        m_values.emplace_back(definition);
+        return true;
+    }
+    void EndValueRun() { m_layout = NewLayout(); }
     uint64_t GetValueLayout() const override { return m_layout; }
     bool TakePreparedDefaults() override;
     void DumpContents(GT::ATextOut& out) const override;

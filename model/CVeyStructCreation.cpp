@@ -6,7 +6,6 @@
 #include "model/CVeyScriptDefinitions.h"
 #include "model/VeyManagers.h"
 #include "model/VeyMidiStructElements.h"
-#include "toolkit/gt/NumberText.h"
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <algorithm>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <iterator>
 #include <string_view>
-#include <unordered_map>
 
 namespace
 {
@@ -37,39 +35,59 @@ std::string* FindLastAttribute(CVeyElementDefinition::CAttributes& attributes, s
             return &it->second;
     return nullptr;
 }
-
-bool ParseAddressText(const std::string& text, int32_t& value)
-{
-    GT::CBytes bytes;
-    return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
-}
 }
 
 // The struct types by name: every struct of the script looks its type up, so the lookup must not
-// grow with the number of types.
+// grow with the number of types. One flat table of the types' name hashes and records, made anew
+// for every model without an allocation per type, each name compared in the type's own record.
 class CStructTypeIndex
 {
 public:
     explicit CStructTypeIndex(const CVeyTypeDefinitions& types) : m_types(types)
     {
-        m_byName.reserve(types.size());
+        size_t slots = 16;
+        while (slots < 2 * types.size())
+            slots *= 2;
+        m_slots.resize(slots);
         for (const CVeyTypeDefinition& type : types)
-            m_byName.emplace(type.GetTypeName(), &type);   // the first of a name wins
+        {
+            const std::string& name = type.GetTypeName();
+            const uint64_t hash = Hash(name);
+            CSlot& slot = m_slots[Probe(hash, name)];
+            if (!slot.type)   // the first of a name wins
+                slot = CSlot{hash, &type};
+        }
     }
     // The first type definition of that name, or null.
-    const CVeyTypeDefinition* Find(const std::string& name) const
-    {
-        const auto found = m_byName.find(name);
-        return found == m_byName.end() ? nullptr : found->second;
-    }
+    const CVeyTypeDefinition* Find(const std::string& name) const { return m_slots[Probe(Hash(name), name)].type; }
 
     // The position of `type`, one of the types the index was made from.
     size_t GetPosition(const CVeyTypeDefinition& type) const { return static_cast<size_t>(&type - m_types.data()); }
     size_t GetTypeCount() const { return m_types.size(); }
 
 private:
+    struct CSlot
+    {
+        uint64_t hash = 0;
+        const CVeyTypeDefinition* type = nullptr;   // null: a free slot
+    };
+
+    static uint64_t Hash(const std::string& name) { return std::hash<std::string_view>()(name); }
+
+    // The slot of the type called `name`, or the free slot where it would go.
+    size_t Probe(uint64_t hash, const std::string& name) const
+    {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const CSlot& slot = m_slots[i];
+            if (!slot.type || (slot.hash == hash && slot.type->GetTypeName() == name))
+                return i;
+        }
+    }
+
     const CVeyTypeDefinitions& m_types;
-    std::unordered_map<std::string, const CVeyTypeDefinition*> m_byName;
+    std::vector<CSlot> m_slots;   // at most half full
 };
 
 namespace
@@ -128,6 +146,21 @@ bool SameText(const std::string& a, const std::string& b)
     return x.first == y.first && x.last == y.last;
 }
 
+// `n` bytes at `a` and at `b` alike: word by word, the last word overlapping the one before.
+bool SameBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8)
+    {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Load(a + i, 8) != Load(b + i, 8))
+                return false;
+        return Load(a + n - 8, 8) == Load(b + n - 8, 8);
+    }
+    if (n >= 4)
+        return Load(a, 4) == Load(b, 4) && Load(a + n - 4, 4) == Load(b + n - 4, 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 uint64_t Mix(uint64_t hash, uint64_t word)
 {
     hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
@@ -177,9 +210,20 @@ public:
                 return nullptr;
             if (entry.key == key)
             {
-                const bool same = entry.defaultAddress == defaultAddress &&
-                                  (entry.element == &value || Same(*entry.element, value));
-                return same ? entry.definition : nullptr;
+                if (entry.defaultAddress != defaultAddress)
+                    return nullptr;
+                // The usual case, a packed element against the packed one declared before, is
+                // compared here from what the entry keeps: no pointer chased on its side.
+                const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
+                if (entry.packedText && packed)
+                {
+                    const std::string& type = value.GetTypeName();
+                    const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
+                                      SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
+                                      SameBytes(entry.typeText, type.data(), entry.typeSize);
+                    return same ? entry.definition : nullptr;
+                }
+                return entry.element == &value || Same(*entry.element, value) ? entry.definition : nullptr;
             }
         }
     }
@@ -194,6 +238,13 @@ public:
         if (CEntry* slot = FindSlot(key))
         {
             *slot = CEntry{key, &value, defaultAddress, definition};
+            if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
+            {
+                slot->packedText = packed->text.data();
+                slot->packedSize = static_cast<uint32_t>(packed->text.size());
+                slot->typeText = value.GetTypeName().data();
+                slot->typeSize = static_cast<uint32_t>(value.GetTypeName().size());
+            }
             ++m_used;
         }
     }
@@ -240,6 +291,12 @@ private:
         const CVeyElementDefinition* element = nullptr;   // null: a free slot
         int32_t defaultAddress = 0;
         const CVeyValueDefinition* definition = nullptr;
+        // The element's packed text and type name when it is packed (they stay where they are
+        // while the model is built), else null.
+        const char* packedText = nullptr;
+        const char* typeText = nullptr;
+        uint32_t packedSize = 0;
+        uint32_t typeSize = 0;
     };
 
     // The free slot for `key`, or null when the key is taken.
@@ -433,7 +490,7 @@ bool CVeyStruct::LoadAttributes(CVeyElementDefinition::CAttributes& attributes, 
             definition.name = it->second;
         else if (key == "address")
         {
-            if (!ParseAddressText(it->second, address))
+            if (!CVeyAddress::ParseText(it->second, address))
             {
                 GetTraceTextOut().Printf("Struct address is invalid. : %s : %s\n", definition.name.c_str(),
                                          it->second.c_str());
@@ -442,7 +499,7 @@ bool CVeyStruct::LoadAttributes(CVeyElementDefinition::CAttributes& attributes, 
         }
         else if (key == "size")
         {
-            if (!ParseAddressText(it->second, size))
+            if (!CVeyAddress::ParseText(it->second, size))
             {
                 GetTraceTextOut().Printf("Struct size is invalid. : %s : %s\n", definition.name.c_str(),
                                          it->second.c_str());
@@ -483,7 +540,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     return ConvertStruct(kind, element, output, defaultAddress, conversion);
 }
 
-bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& element, CVeyStructList& output,
+bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, CVeyStructList& output,
                                       int32_t defaultAddress, CConversion& conversion)
 {
     GT::CTraceTextOut& trace = GetTraceTextOut();
@@ -511,7 +568,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, const CVeyElementDefinition& ele
     // are, so they are not copied with them.
     const CVeyTypeDefinition& type = *found;
     CVeyElementDefinition::CAttributes typeAttributes = type.GetAttributes();
-    CVeyElementDefinition instance = element;
+    CVeyElementDefinition& instance = element;
     std::vector<std::string> extraAddresses;
     SplitArrayAddresses(type, instance, extraAddresses);
     if (!VeyResolveMacros(instance.GetAttributes(), typeAttributes))
@@ -624,9 +681,9 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
         const int kind = childType && !childType->GetLeafChildren().empty() ? CVeyStruct::kLeaf : CVeyStruct::kNode;
         const int32_t defaultAddress = children->empty() ? 0 : children->back()->GetAddressRange().end;
         CVeyStructList converted;
-        if (!ConvertStruct(kind, child, converted, defaultAddress, conversion))
+        if (!ConvertStruct(kind, std::move(child), converted, defaultAddress, conversion))
         {
-            trace.Printf("Unable to convert child struct definition : %s\n", child.GetTypeName().c_str());
+            trace.Printf("Unable to convert child struct definition : %s\n", childDefinition.GetTypeName().c_str());
             return false;
         }
         for (auto& member : converted)
@@ -642,13 +699,16 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     CVeyLeafValues* const values = s.GetValues();
     if (values)
         values->reserve(values->size() + type.GetLeafChildren().size());
-    // A leaf takes its declared values without a virtual call each.
+    // A leaf takes its declared values without a virtual call each, and its new layout once.
     CVeyLeafStruct* const leaf = values ? dynamic_cast<CVeyLeafStruct*>(&s) : nullptr;
+    if (leaf)
+        leaf->StartValueRun();
+    // The end of the last value, the next one's default address: kept here rather than read back
+    // through the last record and its definition for every value.
+    int32_t defaultAddress = !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
+    bool converted = true;
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
-        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
-        const int32_t defaultAddress =
-            !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
         // Most value elements name no macro and have one address: they are read as the type holds
         // them, without a copy, and declare what the same element declared before at the same
         // default address. That is the usual way through here, and it builds nothing.
@@ -658,18 +718,27 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         {
             if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
             {
-                if (leaf)
-                    leaf->CVeyLeafStruct::AddValue(declared);
-                else
-                    s.AddValue(declared);
+                if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
+                {
+                    converted = false;
+                    break;
+                }
+                defaultAddress = declared->range.end;
                 continue;
             }
         }
         if (!DeclareChildValue(s, type, element, valueDefinition, defaultAddress, asWritten ? &key : nullptr,
                                conversion))
-            return false;
+        {
+            converted = false;
+            break;
+        }
+        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
+        defaultAddress = values->back().CVeyValue::GetAddressRange().end;
     }
-    return true;
+    if (leaf)
+        leaf->EndValueRun();
+    return converted;
 }
 
 bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinition& type,
@@ -726,7 +795,7 @@ bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinitio
         CVeyValueDefinition member = first;
         member.name = MakeArrayElementName(baseName, static_cast<int>(i + 1));
         int32_t begin = 0;
-        if (!ParseAddressText(extraAddresses[i], begin))
+        if (!CVeyAddress::ParseText(extraAddresses[i], begin))
         {
             trace.Printf("Value address is invalid. : %s : %s\n", member.name.c_str(), extraAddresses[i].c_str());
             trace.Printf("Unable convert child values from element definitions. : %s\n", value->GetTypeName().c_str());
@@ -790,6 +859,11 @@ bool CVeyBufferManager::CreateStructs()
                      static_cast<unsigned long long>(kMaxModelElements));
         return false;
     }
+    // Each struct type and root declares about one struct record, and a leaf type a value record
+    // or so of its own: room for them up front spares the pools growing again and again.
+    const size_t typesAndRoots = definitions.structTypes.size() + definitions.rootStructs.size();
+    m_structDefinitions.reserve(m_structDefinitions.size() + typesAndRoots);
+    m_valueDefinitions.reserve(m_valueDefinitions.size() + definitions.structTypes.size());
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {

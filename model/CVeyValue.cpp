@@ -653,12 +653,6 @@ void CVeyValue::DumpAbsoluteNames(GT::ATextOut& out) const
 
 namespace
 {
-bool ParseAddressText(const std::string& text, int32_t& value)
-{
-    GT::CBytes bytes;
-    return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
-}
-
 // The attributes a value declaration takes; the others are left for the caller to report.
 bool IsValueAttribute(std::string_view key)
 {
@@ -723,7 +717,7 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, const CVeyElementDef
             continue;
         if (key == "address")
         {
-            if (!ParseAddressText(text, begin))
+            if (!CVeyAddress::ParseText(text, begin))
             {
                 GetTraceTextOut().Printf("Value address is invalid. : %s : %s\n", name, text.c_str());
                 return false;
@@ -731,7 +725,7 @@ bool CVeyValue::LoadDefinition(const std::string& typeName, const CVeyElementDef
         }
         else if (key == "size")
         {
-            if (!ParseAddressText(text, size))
+            if (!CVeyAddress::ParseText(text, size))
             {
                 GetTraceTextOut().Printf("Value size is invalid. : %s : %s\n", name, text.c_str());
                 return false;

@@ -1,4 +1,5 @@
 #include "model/CVeyAddress.h"
+#include "toolkit/gt/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,44 @@ TEST(AddressTest, ParseBytesRefusesWhatTheWireCannotCarry)
     EXPECT_FALSE(CVeyAddress::ParseBytes({0, 0, 0, 0, 1}, value)) << "five bytes";
     EXPECT_FALSE(CVeyAddress::ParseBytes({0xFF, 0xFF, 0xFF, 0xFF}, value)) << "past 28 bits";
     EXPECT_EQ(value, -7);
+}
+
+// Text read straight into an address must give what its bytes give, for every text: all short
+// texts of digits, blanks, a character that is no digit and a NUL, beside a few longer ones.
+TEST(AddressTest, ParseTextReadsAsTheBytesOfTheText)
+{
+    const auto viaBytes = [](const std::string& text, int32_t& value) {
+        GT::CBytes bytes;
+        return GT::HexStringToBytes(text, bytes) && CVeyAddress::ParseBytes(bytes, value);
+    };
+    const auto check = [&](const std::string& text) {
+        int32_t expected = -7;
+        int32_t value = -7;
+        const bool expectedOk = viaBytes(text, expected);
+        EXPECT_EQ(CVeyAddress::ParseText(text, value), expectedOk) << '"' << text << '"';
+        EXPECT_EQ(value, expected) << '"' << text << '"';
+    };
+    const char alphabet[] = {'0', '7', 'F', 'a', 'g', ' ', '\0'};
+    std::string text;
+    for (size_t length = 0; length <= 5; ++length)
+    {
+        std::vector<size_t> digits(length, 0);
+        for (;;)
+        {
+            text.assign(length, ' ');
+            for (size_t i = 0; i < length; ++i)
+                text[i] = alphabet[digits[i]];
+            check(text);
+            size_t i = 0;
+            while (i < length && ++digits[i] == sizeof alphabet)
+                digits[i++] = 0;
+            if (i == length)
+                break;
+        }
+    }
+    for (const char* longer : {"10 00 00 00", "7F 7F 7F 7F", "FF 7F 7F 7F", "00 00 00 00 00", " 01  02 ", "1 2 3 4",
+                               "10 00 00 0", "10 00 00 000", "7f 7f 7f 7f", "10 0x 00"})
+        check(longer);
 }
 
 TEST(AddressRangeTest, ContainsOverlapsAndIntersect)

@@ -453,6 +453,66 @@ TEST(StructCreationFromTextTest, NewLeavesHoldTheBytesEachValueRevertsTo)
     ResetModel();
 }
 
+// Struct types are found by name among many, the first of a name winning; value elements read
+// from text that differ only in their type, or only inside a longer text, declare records of their
+// own, while the same element in another type shares the record.
+TEST(StructCreationFromTextTest, TypesAndRepeatedValueElementsAreToldApartByTheirWholeText)
+{
+    ResetModel();
+    std::string script;
+    std::string children;
+    for (int t = 0; t < 300; ++t)
+    {
+        const std::string id = std::to_string(t);
+        script += "<structType><type>leafT" + id + "</type><name>$name</name>"
+                  "<value><type>int2x7</type><name>n</name><range>0,1023</range><default>" + id + "</default></value>"
+                  "<value><type>int1x7</type><name>same</name><range>0,100</range></value></structType>";
+        children += "<struct><type>leafT" + id + "</type><name>x" + id + "</name></struct>";
+    }
+    const std::string longText = "a value name well past the room a packed text keeps in its record";
+    script +=
+        "<structType><type>leafT7</type><name>$name</name><value><type>int1x7</type><name>late</name></value>"
+        "</structType>"
+        "<structType><type>byType1</type><name>$name</name><value><type>int1x7</type><name>v</name></value>"
+        "</structType>"
+        "<structType><type>byType2</type><name>$name</name><value><type>int2x7</type><name>v</name></value>"
+        "</structType>"
+        "<structType><type>byText1</type><name>$name</name><value><type>int1x7</type><name>" + longText +
+        " X and the same end</name><range>0,99</range><default>12</default></value></structType>"
+        "<structType><type>byText2</type><name>$name</name><value><type>int1x7</type><name>" + longText +
+        " Y and the same end</name><range>0,99</range><default>12</default></value></structType>"
+        "<structType><type>rootT</type><name>$name</name>" + children +
+        "<struct><type>byType1</type><name>t1</name></struct><struct><type>byType2</type><name>t2</name></struct>"
+        "<struct><type>byText1</type><name>s1</name></struct><struct><type>byText2</type><name>s2</name></struct>"
+        "</structType><struct><type>rootT</type><name>r</name></struct>";
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    CTraceCapture trace;
+    ASSERT_TRUE(manager.CreateStructs()) << trace.Text();
+    for (int t : {0, 7, 150, 299})
+    {
+        const std::string leaf = "r.x" + std::to_string(t);
+        CVeyValue* n = manager.FindValueOrNull(leaf + ".n");
+        ASSERT_NE(n, nullptr) << leaf;
+        EXPECT_EQ(n->GetNumber(), t) << leaf;
+        EXPECT_EQ(manager.FindValueOrNull(leaf + ".same")->GetDefinition(),
+                  manager.FindValueOrNull("r.x0.same")->GetDefinition()) << leaf;
+    }
+    EXPECT_EQ(manager.FindValueOrNull("r.x7.late"), nullptr) << "the first type of a name is the one used";
+
+    const CVeyValue* byType1 = manager.FindValueOrNull("r.t1.v");
+    const CVeyValue* byType2 = manager.FindValueOrNull("r.t2.v");
+    ASSERT_TRUE(byType1 && byType2);
+    EXPECT_EQ(byType1->GetDefinition()->encoding, CVeyValueDefinition::kInt1x7);
+    EXPECT_EQ(byType2->GetDefinition()->encoding, CVeyValueDefinition::kInt2x7);
+    EXPECT_EQ(manager.FindStructOrNull("r.t2")->GetData()->size(), 2u);
+    const CVeyValue* byText1 = manager.FindValueOrNull("r.s1." + longText + " X and the same end");
+    const CVeyValue* byText2 = manager.FindValueOrNull("r.s2." + longText + " Y and the same end");
+    ASSERT_TRUE(byText1 && byText2);
+    EXPECT_NE(byText1->GetDefinition(), byText2->GetDefinition());
+    ResetModel();
+}
+
 // New leaves share their default bytes with an earlier leaf of the same values; one of the same
 // name and place but other values (another type) keeps its own.
 TEST(StructCreationFromTextTest, EveryLeafStartsWithItsOwnDefaults)
