@@ -153,7 +153,7 @@ CVeyElementDefinition& CVeyElementDefinition::operator=(const CVeyElementDefinit
     return *this;
 }
 
-void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view value)
+void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view value, bool hashed)
 {
     if (!m_packed && !m_attributes.empty())
     {
@@ -180,7 +180,8 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
         *at++ = static_cast<char>(value.size());
         std::memcpy(at, value.data(), value.size());
         packed.text.append(record, size);
-        packed.hash = MixText(packed.hash, std::string_view(record, size));
+        if (hashed)
+            packed.hash = MixText(packed.hash, std::string_view(record, size));
     }
     else
     {
@@ -188,7 +189,8 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
         packed.text.append(name.data(), name.size());
         AppendLength(packed.text, value.size());
         packed.text.append(value.data(), value.size());
-        packed.hash = MixText(MixText(packed.hash, name), value);
+        if (hashed)
+            packed.hash = MixText(MixText(packed.hash, name), value);
     }
     ++packed.count;
     packed.addresses += name == "address";

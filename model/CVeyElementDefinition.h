@@ -54,7 +54,7 @@ public:
         // Per attribute: the name's length, the name, the value's length, the value; each length
         // in 7-bit groups, low group first, the high bit set on all groups but the last.
         CPackedText text;
-        uint64_t hash = 0;        // of the names and values, in order
+        uint64_t hash = 0;        // of the names and values, in order; 0 when added unhashed
         uint32_t count = 0;       // attributes
         uint32_t addresses = 0;   // attributes named "address"
         bool macros = false;      // a value holds a '$'
@@ -91,8 +91,8 @@ public:
     // Appends one attribute; an existing one of the same name stays.
     void Add(const std::string& name, const std::string& value) { GetAttributes().emplace_back(name, value); }
     // The same for a reader filling a new element: kept packed while the element holds its
-    // attributes in no other form.
-    void AddPacked(std::string_view name, std::string_view value);
+    // attributes in no other form. `hashed`: the packed hash takes the attribute in.
+    void AddPacked(std::string_view name, std::string_view value, bool hashed = true);
     // The packed attributes, or null when the element keeps its attributes as a list only.
     const CPackedAttributes* GetPacked() const { return m_packed.get(); }
     // Attributes named "address": the members of an array, when there is more than one.

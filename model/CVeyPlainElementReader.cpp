@@ -62,7 +62,7 @@ const char* CVeyPlainElementReader::Read(const char* from, const char* end, cons
 }
 
 bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefinition& definition,
-                                          CVeyTypeDefinition* type, bool packed)
+                                          CVeyTypeDefinition* type, EKeeping keeping)
 {
     CVeyElementDefinition::CAttributes& attributes = m_attributes[m_depth];
     attributes.clear();
@@ -97,9 +97,13 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
             else
                 child = &type->GetStructuralChildren().emplace_back();
             ++m_depth;
-            // A value element's attributes are kept packed: a script has them by the ten thousand.
-            const bool packed = name.length == 5 && name.begin[0] == 'v';
-            const bool read = ReadChildren(name, *child, nullptr, packed);
+            // A leaf element's attributes are kept packed: a script has values by the ten thousand
+            // and controls by the thousand, and a panel's controls are read through copies while
+            // the panel types stay for as long as the panels.
+            const EKeeping keeping = !leaf ? EKeeping::kList
+                                     : name.begin[0] == 'v' ? EKeeping::kPackedHashed
+                                                            : EKeeping::kPacked;
+            const bool read = ReadChildren(name, *child, nullptr, keeping);
             --m_depth;
             if (!read)
                 return false;
@@ -115,9 +119,10 @@ bool CVeyPlainElementReader::ReadChildren(const CName& element, CVeyElementDefin
                 return false;
             if (name.length == 4 && std::memcmp(name.begin, "type", 4) == 0)
                 definition.SetTypeName(std::string(text, endTag.open));
-            else if (packed)
+            else if (keeping != EKeeping::kList)
                 definition.AddPacked(std::string_view(name.begin, name.length),
-                                     std::string_view(text, static_cast<size_t>(endTag.open - text)));
+                                     std::string_view(text, static_cast<size_t>(endTag.open - text)),
+                                     keeping == EKeeping::kPackedHashed);
             else
                 attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(name.begin, name.length),
                                         std::forward_as_tuple(text, endTag.open));

@@ -37,11 +37,19 @@ private:
 
     // The next tag after the position; false when the text ends before one is complete.
     bool NextTag(CTag& tag);
+    // How an element's attributes are kept: as a list, or packed (with the hash a value's
+    // interning asks for, or without it for a control, which nothing interns).
+    enum class EKeeping
+    {
+        kList,
+        kPacked,
+        kPackedHashed
+    };
     // The children of an element until its end tag: each the text of one child element, except
-    // for type children, which `type` takes (it is null inside them). `packed`: the attributes go
-    // into the definition packed. False to give up.
+    // for type children, which `type` takes (it is null inside them). `keeping`: how the
+    // definition keeps the attributes. False to give up.
     bool ReadChildren(const CName& element, CVeyElementDefinition& definition, CVeyTypeDefinition* type,
-                      bool packed = false);
+                      EKeeping keeping = EKeeping::kList);
     // The text of the child `child` up to its end tag, into the definition.
     bool ReadText(const CName& child, CVeyElementDefinition& definition);
 

@@ -393,60 +393,76 @@ TEST_F(ScriptReader, WholeTextReadsAsElementByElement)
     }
 }
 
-// A type's value elements are held packed as read: the list made from them, from a copy or after
-// a move is what was written, lengths past one byte and texts past the record's own room included,
-// and a change through the list is the one the element keeps.
-TEST_F(ScriptReader, PackedValueElementsListAsWritten)
+// A type's leaf elements (values, controls) are held packed as read: the list made from them, from
+// a copy or after a move is what was written, lengths past one byte and texts past the record's
+// own room included, and a change through the list is the one the element keeps. Only a value's
+// attributes are hashed, for its interning.
+TEST_F(ScriptReader, PackedLeafElementsListAsWritten)
 {
     const std::string longText(300, 'x');
-    const std::string script = "<structType><type>t</type><name>$name</name>"
-                               "<value><type>int1x7</type><name>a</name><default></default><name>b</name></value>"
-                               "<value><type>string</type><name>s</name><default>" + longText +
-                               "</default><address>00</address><address>10</address></value>"
-                               "<value><type>int1x7</type><name>$n</name></value>"
-                               "</structType>";
-    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
-    const CVeyTypeDefinitions& types = CVeyScriptDefinitions::GetInstance().GetBufferGroup().structTypes;
-    ASSERT_EQ(types.size(), 1u);
-    const CVeyTypeDefinition::CChildren& values = types[0].GetLeafChildren();
-    ASSERT_EQ(values.size(), 3u);
     const struct
     {
-        std::string dump;
-        uint32_t addresses;
-        bool macros;
-    } expected[] = {
-        {"int1x7[name=a|default=|name=b]", 0, false},
-        {"string[name=s|default=" + longText + "|address=00|address=10]", 2, false},
-        {"int1x7[name=$n]", 0, true},
-    };
-    uint64_t members = 0;
-    EXPECT_TRUE(types[0].GetLeafMembers(members));
-    EXPECT_EQ(members, 4u) << "one for each value, two for the array";
-    for (size_t i = 0; i < values.size(); ++i)
+        const char* type;
+        const char* leaf;
+        bool hashed;
+    } shapes[] = {{"structType", "value", true}, {"panelType", "control", false}};
+    for (const auto& shape : shapes)
     {
-        SCOPED_TRACE(expected[i].dump);
-        const CVeyElementDefinition::CPackedAttributes* packed = values[i].GetPacked();
-        ASSERT_NE(packed, nullptr);
-        EXPECT_EQ(packed->addresses, expected[i].addresses);
-        EXPECT_EQ(packed->macros, expected[i].macros);
-        CVeyElementDefinition copy = values[i];
-        EXPECT_EQ(Dump(copy), expected[i].dump);
-        EXPECT_EQ(Dump(values[i]), expected[i].dump);
-        CVeyElementDefinition moved = std::move(copy);
-        EXPECT_EQ(Dump(moved), expected[i].dump);
-        copy = moved;
-        EXPECT_EQ(Dump(copy), expected[i].dump);
+        SCOPED_TRACE(shape.leaf);
+        CVeyScriptDefinitions::GetInstance().Clear();
+        const std::string open = std::string("<") + shape.leaf + ">";
+        const std::string close = std::string("</") + shape.leaf + ">";
+        const std::string script = std::string("<") + shape.type + "><type>t</type><name>$name</name>" + open +
+                                   "<type>int1x7</type><name>a</name><default></default><name>b</name>" + close +
+                                   open + "<type>string</type><name>s</name><default>" + longText +
+                                   "</default><address>00</address><address>10</address>" + close + open +
+                                   "<type>int1x7</type><name>$n</name>" + close + "</" + shape.type + ">";
+        ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(script));
+        CVeyScriptDefinitions& store = CVeyScriptDefinitions::GetInstance();
+        const CVeyTypeDefinitions& types =
+            shape.hashed ? store.GetBufferGroup().structTypes : store.GetViewGroup().panelTypes;
+        ASSERT_EQ(types.size(), 1u);
+        const CVeyTypeDefinition::CChildren& leaves = types[0].GetLeafChildren();
+        ASSERT_EQ(leaves.size(), 3u);
+        const struct
+        {
+            std::string dump;
+            uint32_t addresses;
+            bool macros;
+        } expected[] = {
+            {"int1x7[name=a|default=|name=b]", 0, false},
+            {"string[name=s|default=" + longText + "|address=00|address=10]", 2, false},
+            {"int1x7[name=$n]", 0, true},
+        };
+        uint64_t members = 0;
+        EXPECT_TRUE(types[0].GetLeafMembers(members));
+        EXPECT_EQ(members, 4u) << "one for each leaf, two for the array";
+        for (size_t i = 0; i < leaves.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i].dump);
+            const CVeyElementDefinition::CPackedAttributes* packed = leaves[i].GetPacked();
+            ASSERT_NE(packed, nullptr);
+            EXPECT_EQ(packed->addresses, expected[i].addresses);
+            EXPECT_EQ(packed->macros, expected[i].macros);
+            EXPECT_EQ(packed->hash != 0, shape.hashed);
+            CVeyElementDefinition copy = leaves[i];
+            EXPECT_EQ(Dump(copy), expected[i].dump);
+            EXPECT_EQ(Dump(leaves[i]), expected[i].dump);
+            CVeyElementDefinition moved = std::move(copy);
+            EXPECT_EQ(Dump(moved), expected[i].dump);
+            copy = moved;
+            EXPECT_EQ(Dump(copy), expected[i].dump);
 
-        moved.GetAttributes().emplace_back("size", "2");
-        EXPECT_EQ(moved.GetPacked(), nullptr) << "changed, the list is the only form";
-        EXPECT_EQ(Dump(moved), expected[i].dump.substr(0, expected[i].dump.size() - 1) + "|size=2]");
-        EXPECT_EQ(moved.CountAddresses(), expected[i].addresses);
+            moved.GetAttributes().emplace_back("size", "2");
+            EXPECT_EQ(moved.GetPacked(), nullptr) << "changed, the list is the only form";
+            EXPECT_EQ(Dump(moved), expected[i].dump.substr(0, expected[i].dump.size() - 1) + "|size=2]");
+            EXPECT_EQ(moved.CountAddresses(), expected[i].addresses);
+        }
+        // Children handed out for change are counted again when asked.
+        CVeyTypeDefinition changed = types[0];
+        changed.GetLeafChildren()[0].Add("address", "20");
+        EXPECT_FALSE(changed.GetLeafMembers(members));
     }
-    // Children handed out for change are counted again when asked.
-    CVeyTypeDefinition changed = types[0];
-    changed.GetLeafChildren()[0].Add("address", "20");
-    EXPECT_FALSE(changed.GetLeafMembers(members));
 }
 
 // The stream is read in pieces; a CR LF pair split between two of them still reads as LF, and a
