@@ -159,8 +159,8 @@ void CParamView::PlaceRowButtons()
     ScreenToClient(&listRect);
     // The buttons there are already are moved to their rows: the view lays itself out several
     // times while it opens, and each button made anew is a window made, polished and shown again.
-    size_t placed = 0;
-    for (int i = 0; i < count; ++i, ++placed)
+    int i = 0;
+    for (; i < count; ++i)
     {
         RECT row;
         if (!m_list->GetSubItemRect(top + i, 0, &row))
@@ -168,9 +168,9 @@ void CParamView::PlaceRowButtons()
         // The row in view coordinates, its left edge at the list's.
         const RECT inView{listRect.left, listRect.top + row.top, listRect.right, listRect.top + row.bottom};
         const RECT rect = RowButtonRect(inView);
-        if (placed < m_rowButtons.size())
+        if (static_cast<size_t>(i) < m_rowButtons.size())
         {
-            m_rowButtons[placed]->MoveWindow(rect);
+            m_rowButtons[static_cast<size_t>(i)]->MoveWindow(rect);
             continue;
         }
         auto button = std::make_unique<CButton>();
@@ -178,8 +178,8 @@ void CParamView::PlaceRowButtons()
             break;
         m_rowButtons.push_back(std::move(button));
     }
-    if (placed < m_rowButtons.size())
-        m_rowButtons.resize(placed);
+    // Fewer rows than before: the buttons beyond them go (the loop adds at most one a row).
+    m_rowButtons.resize(static_cast<size_t>(i));
 }
 
 LRESULT CParamView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
