@@ -1279,6 +1279,28 @@ CPoint CDC::GetCurrentPosition() const { return CPoint(d->state.position.x(), d-
 
 namespace
 {
+// Whether a point lies in a clip region; a region of one rectangle, a paint's usual clip, is
+// compared without searching the region.
+class CClipTest
+{
+public:
+    explicit CClipTest(const QRegion& region)
+        : m_region(region), m_oneRect(region.rectCount() <= 1), m_rect(region.boundingRect())
+    {
+    }
+    bool Contains(int x, int y) const
+    {
+        if (m_oneRect)
+            return x >= m_rect.left() && x <= m_rect.right() && y >= m_rect.top() && y <= m_rect.bottom();
+        return m_region.contains(QPoint(x, y));
+    }
+
+private:
+    const QRegion& m_region;
+    bool m_oneRect;
+    QRect m_rect;
+};
+
 // Draws the segments of `points` with the pen: one-pixel pens by GDI's rule (no last pixel),
 // wider pens with round ends and joins.
 void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
@@ -1295,6 +1317,11 @@ void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
         const qreal ratio = target->devicePixelRatio();
         const QRect pixels = target->rect();
         const QRegion pixelClip = ratio == 1.0 ? QRegion() : d->PixelClip();
+        const CClipTest inClip(clip), inPixelClip(pixelClip);
+        // The target is detached once, not for every pixel.
+        uchar* const bits = target->bits();
+        const qsizetype bytesPerLine = target->bytesPerLine();
+        const auto row = [bits, bytesPerLine](int y) { return reinterpret_cast<uint32_t*>(bits + y * bytesPerLine); };
         const size_t segments = closed ? points.size() : points.size() - 1;
         for (size_t i = 0; i < segments; ++i)
         {
@@ -1309,25 +1336,25 @@ void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
                 const QPoint from = PixelsFromLogical(QRect(a, QSize(1, 1)), ratio).topLeft();
                 ForEachLinePixel(from, end.topLeft(), [&](int x, int y) {
                     const QRect stamp = QRect(x, y, penPixels, penPixels) & pixels;
-                    for (int row = stamp.top(); row <= stamp.bottom(); ++row)
+                    for (int r = stamp.top(); r <= stamp.bottom(); ++r)
                         for (int column = stamp.left(); column <= stamp.right(); ++column)
-                            if (!end.contains(column, row) && pixelClip.contains(QPoint(column, row)))
-                                reinterpret_cast<uint32_t*>(target->scanLine(row))[column] = pixel;
+                            if (!end.contains(column, r) && inPixelClip.Contains(column, r))
+                                row(r)[column] = pixel;
                 });
                 continue;
             }
             ForEachLinePixel(a, b, [&](int x, int y) {
-                if (!clip.contains(QPoint(x, y)))
+                if (!inClip.Contains(x, y))
                     return;
                 if (ratio == 1.0)
                 {
-                    reinterpret_cast<uint32_t*>(target->scanLine(y))[x] = pixel;
+                    row(y)[x] = pixel;
                     return;
                 }
                 // GDI's pixel set in logical pixels, each a block of device pixels.
                 const QRect block = PixelsFromLogical(QRect(x, y, 1, 1), ratio) & pixels;
-                for (int row = block.top(); row <= block.bottom(); ++row)
-                    std::fill_n(reinterpret_cast<uint32_t*>(target->scanLine(row)) + block.left(), block.width(), pixel);
+                for (int r = block.top(); r <= block.bottom(); ++r)
+                    std::fill_n(row(r) + block.left(), block.width(), pixel);
             });
         }
         return;

@@ -99,6 +99,41 @@ TEST(Gdi, LinesLeaveOutTheirLastPixel)
     }
 }
 
+// A one-pixel line is cut by the clip, whether it is one rectangle or several, after the origin.
+TEST(Gdi, LinesStayInsideTheClip)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CDC&)> clip;
+        const char* picture;
+    } cases[] = {
+        {"one rectangle", [](CDC& dc) { dc.IntersectClipRect(RECT{2, 0, 5, 3}); }, "......\n..###.\n...#..\n......\n"},
+        {"a hole", [](CDC& dc) { dc.ExcludeClipRect(RECT{3, 1, 4, 2}); }, "......\n###.#.\n...#..\n...#..\n"},
+        {"two rectangles", [](CDC& dc) { dc.ExcludeClipRect(RECT{2, 0, 4, 4}); }, "......\n##..#.\n......\n......\n"},
+        {"moved origin",
+         [](CDC& dc) {
+             dc.IntersectClipRect(RECT{0, 0, 3, 4});
+             dc.SetViewportOrg(1, 0);
+         },
+         "......\n###...\n......\n......\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCanvas canvas(6, 4);
+        CPen pen(PS_SOLID, 1, kWhite);
+        canvas.dc.SelectObject(&pen);
+        c.clip(canvas.dc);
+        const CPoint origin = canvas.dc.GetViewportOrg();
+        const POINT path[] = {{0 - origin.x, 1}, {5 - origin.x, 1}, {3 - origin.x, 1}, {3 - origin.x, 4}};
+        canvas.dc.Polyline(path, 2);
+        canvas.dc.Polyline(path + 2, 2);
+        canvas.dc.SetViewportOrg(0, 0);
+        EXPECT_EQ(canvas.Picture(kWhite), c.picture);
+    }
+}
+
 TEST(Gdi, PolylineJoinsSegmentsAndPolygonFillsAndOutlines)
 {
     CCanvas line(5, 4);
