@@ -638,6 +638,72 @@ TEST(Gdi, PngFilesAreWrittenToReadBackQuicklyAndExactly)
     }
 }
 
+// Every kind of PNG file the programs read themselves gives the pixels Qt's reader gives, and is
+// found translucent exactly when one of its pixels is, wherever that pixel lies.
+TEST(Gdi, PngKindsReadAsQtReadsThem)
+{
+    constexpr int kWidth = 23, kHeight = 9;
+    const auto paint = [](QImage image, const std::function<uint32_t(int, int)>& pixel) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                image.setPixel(x, y, pixel(x, y));
+        return image;
+    };
+    const auto indexed = [&](QList<QRgb> colours, int lastIndex, QImage::Format format = QImage::Format_Indexed8) {
+        QImage image(kWidth, kHeight, format);
+        image.setColorTable(colours);
+        // Indices 0 and 1 only, but for the last pixel.
+        image = paint(image, [](int x, int y) { return uint32_t((x + y) % 2); });
+        image.setPixel(kWidth - 1, kHeight - 1, uint32_t(lastIndex));
+        return image;
+    };
+    const auto colourful = [](uint32_t alpha) {
+        return [alpha](int x, int y) { return (alpha << 24) | uint32_t(x * 11) << 16 | uint32_t(y * 27) << 8 | uint32_t(x ^ y); };
+    };
+    const QList<QRgb> opaque{0xFF102030u, 0xFFF0E0D0u, 0xFF808080u};
+    const QList<QRgb> withClear{0xFF102030u, 0xFFF0E0D0u, 0x00000000u};
+    const QList<QRgb> withHalf{0xFF102030u, 0xFFF0E0D0u, 0x80402010u};
+    const struct
+    {
+        const char* name;
+        QImage image;
+        bool translucent;
+    } cases[] = {
+        {"RGB", paint(QImage(kWidth, kHeight, QImage::Format_RGB32), colourful(255)), false},
+        {"RGBA, opaque", paint(QImage(kWidth, kHeight, QImage::Format_ARGB32), colourful(255)), false},
+        {"RGBA, alpha throughout",
+         paint(QImage(kWidth, kHeight, QImage::Format_ARGB32),
+               [](int x, int y) { return uint32_t((x * 37 + y * 5) % 256) << 24 | uint32_t(x * 11) << 16 | 0x3377u; }),
+         true},
+        {"RGBA, the last pixel clear",
+         paint(QImage(kWidth, kHeight, QImage::Format_ARGB32),
+               [&](int x, int y) { return x == kWidth - 1 && y == kHeight - 1 ? 0x00000000u : colourful(255)(x, y); }),
+         true},
+        {"palette, opaque", indexed(opaque, 2), false},
+        {"palette, a clear colour unused", indexed(withClear, 1), false},
+        {"palette, the last pixel clear", indexed(withClear, 2), true},
+        {"palette, the last pixel half clear", indexed(withHalf, 2), true},
+        {"palette of one bit", indexed({0xFF000000u, 0xFFFFFFFFu}, 1, QImage::Format_Mono), false},
+    };
+    CTempDir folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("kind.png");
+        ASSERT_TRUE(c.image.save(QString::fromStdString(path), "PNG"));
+        const QImage read = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), QSize(kWidth, kHeight));
+        CBitmap loaded;
+        bool hasAlpha = !c.translucent;
+        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
+        EXPECT_EQ(hasAlpha, c.translucent);
+        ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(loaded.GetRow(y)[x], PremultipliedAsLoaded(read.pixel(x, y))) << x << "," << y;
+    }
+}
+
 // A damaged or cut-short PNG file is refused, whatever its kind, as Qt's own reader refuses it; kinds
 // the programs do not write (grey, 16-bit) are still read.
 TEST(Gdi, PngFilesDamagedAreRefusedAndOtherKindsStillRead)
