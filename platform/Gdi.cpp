@@ -129,10 +129,33 @@ struct CPalette
     explicit CPalette(const QImage& image)
     {
         const QList<QRgb> table = image.colorTable();
-        for (int i = 0; i < 256; ++i)
-            colours[i] = i < table.size() ? table[i] : 0xFF000000u;
+        const size_t count = std::min<size_t>(static_cast<size_t>(table.size()), 256);
+        std::memcpy(colours, table.constData(), count * sizeof(uint32_t));
+        std::fill(colours + count, colours + 256, 0xFF000000u);
     }
     uint32_t operator[](uint8_t index) const { return colours[index]; }
+
+    // Turns `count` indexes into their words. Eight alike, as in the long runs of one colour a
+    // background picture is made of, are one word written eight times.
+    void ToWords(const uchar* in, uint32_t* out, int count) const
+    {
+        int x = 0;
+        for (; x + 8 <= count; x += 8)
+        {
+            uint64_t eight;
+            std::memcpy(&eight, in + x, sizeof eight);
+            if (eight == (eight & 0xFF) * 0x0101010101010101ull)
+            {
+                std::fill_n(out + x, 8, colours[eight & 0xFF]);
+                continue;
+            }
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i)
+                out[x + i] = colours[in[x + i]];
+        }
+        for (; x < count; ++x)
+            out[x] = colours[in[x]];
+    }
 };
 
 bool IsIndexed(const QImage& image)
@@ -487,10 +510,7 @@ QImage PlatformDetail::WordImage(const QImage& image)
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y)
     {
-        const uchar* in = image.constScanLine(y);
-        auto* out = reinterpret_cast<uint32_t*>(words.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = palette[in[x]];
+        palette.ToWords(image.constScanLine(y), reinterpret_cast<uint32_t*>(words.scanLine(y)), width);
     }
     words.setDevicePixelRatio(image.devicePixelRatio());
     words.setDotsPerMeterX(image.dotsPerMeterX());
@@ -1147,9 +1167,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         {
             const CPalette palette(image);
             copyRows(1, [&palette](uchar* out, const uchar* in, int pixels) {
-                auto* words = reinterpret_cast<uint32_t*>(out);
-                for (int x = 0; x < pixels; ++x)
-                    words[x] = palette[in[x]];
+                palette.ToWords(in, reinterpret_cast<uint32_t*>(out), pixels);
             });
         }
         else

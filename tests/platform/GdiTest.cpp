@@ -812,9 +812,11 @@ TEST(Gdi, PalettePicturesStayIndexedAndDrawAsTheirWords)
 {
     constexpr int kWidth = 23, kHeight = 17;
     const auto colour = [](int x, int y, bool translucent) -> uint32_t {
-        const uint32_t rgb = 0x0F1E2Du * uint32_t((x * 3 + y) % 5 + 1);
+        // Runs of one colour along a row, as a background has, beside pixels that vary.
+        const bool run = x < 9 || x >= 18;
+        const uint32_t rgb = 0x0F1E2Du * uint32_t((run ? y : x * 3 + y) % 5 + 1);
         const uint32_t alphas[] = {0xFF, 0x00, 0x80, 0xFF};
-        return (translucent ? alphas[(x + 2 * y) % 4] : 0xFFu) << 24 | rgb;
+        return (translucent ? alphas[(run ? y : x + 2 * y) % 4] : 0xFFu) << 24 | rgb;
     };
     CTempDir folder;
     for (const bool translucent : {false, true})
