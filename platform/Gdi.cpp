@@ -338,6 +338,22 @@ uint32_t Blend(uint32_t src, uint32_t dst, int constantAlpha, bool sourceAlpha)
     return out;
 }
 
+// A premultiplied pixel over another at full strength, as Blend gives it; the opaque and the
+// clear pixels, most of a picture, are taken first.
+inline uint32_t Over(uint32_t src, uint32_t dst)
+{
+    const uint32_t alpha = src >> 24;
+    if (alpha == 255)
+        return src;
+    if (src == 0)
+        return dst;
+    const uint32_t left = 255 - alpha;
+    const auto channel = [&](int shift) {
+        return std::min(255u, ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * left / 255) << shift;
+    };
+    return channel(0) | channel(8) | channel(16) | channel(24);
+}
+
 uint32_t ApplyRop(uint32_t src, uint32_t dst, DWORD rop)
 {
     switch (rop)
@@ -1216,8 +1232,12 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
                                     QRect(QPoint(sx, sy) + source->d->state.origin, QSize(sw, sh)));
     if (area.IsEmpty())
         return TRUE;
-    ForEachBlitPixel(*d, *target, image, area.destination, area.source,
-                     [&](uint32_t in, uint32_t& out) { out = Blend(in, out, blend.SourceConstantAlpha, sourceAlpha); });
+    if (sourceAlpha && blend.SourceConstantAlpha == 255)
+        ForEachBlitPixel(*d, *target, image, area.destination, area.source,
+                         [](uint32_t in, uint32_t& out) { out = Over(in, out); });
+    else
+        ForEachBlitPixel(*d, *target, image, area.destination, area.source,
+                         [&](uint32_t in, uint32_t& out) { out = Blend(in, out, blend.SourceConstantAlpha, sourceAlpha); });
     return TRUE;
 }
 

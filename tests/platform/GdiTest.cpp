@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -251,6 +252,35 @@ TEST(Gdi, AlphaBlendUsesPremultipliedSourceAlpha)
     EXPECT_EQ(target.dc.GetPixel(0, 0), RGB(128, 128, 128 + 200 * 127 / 255));
     EXPECT_EQ(target.dc.GetPixel(1, 0), RGB(0, 0, 200));
     EXPECT_EQ(target.dc.GetPixel(2, 0), RGB(0, 255, 0));
+}
+
+// At full strength each channel is the source's plus what its alpha leaves of the target's, for
+// every alpha, and stays within a byte for a source brighter than its alpha.
+TEST(Gdi, AlphaBlendAtFullStrengthAddsWhatTheSourceLeaves)
+{
+    CBitmap dib;
+    ASSERT_TRUE(dib.CreateDIBSection(256, 2));
+    for (uint32_t a = 0; a < 256; ++a)
+    {
+        dib.GetRow(0)[a] = a << 24 | (a * 3 / 4) << 16 | (a / 2) << 8 | a / 5;   // premultiplied
+        dib.GetRow(1)[a] = a << 24 | 0xFF40C0u;                                 // brighter than its alpha
+    }
+    CDC source;
+    source.SelectObject(&dib);
+    CCanvas target(256, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x)
+            target.bitmap.GetRow(y)[x] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | 0x7Fu;
+    ASSERT_TRUE(target.dc.AlphaBlend(0, 0, 256, 2, &source, 0, 0, 256, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    for (int y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+        {
+            const uint32_t src = dib.GetRow(y)[x], dst = 0xFF000000u | x << 16 | (255 - x) << 8 | 0x7Fu;
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                expected |= std::min(255u, (src >> shift & 0xFF) + (dst >> shift & 0xFF) * (255 - (src >> 24)) / 255) << shift;
+            ASSERT_EQ(target.bitmap.GetRow(y)[x], expected) << x << "," << y;
+        }
 }
 
 TEST(Gdi, BlitsReadOutsideTheSourceAsNothing)
