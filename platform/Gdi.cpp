@@ -129,10 +129,33 @@ struct CPalette
     explicit CPalette(const QImage& image)
     {
         const QList<QRgb> table = image.colorTable();
-        for (int i = 0; i < 256; ++i)
-            colours[i] = i < table.size() ? table[i] : 0xFF000000u;
+        const size_t count = std::min<size_t>(static_cast<size_t>(table.size()), 256);
+        std::memcpy(colours, table.constData(), count * sizeof(uint32_t));
+        std::fill(colours + count, colours + 256, 0xFF000000u);
     }
     uint32_t operator[](uint8_t index) const { return colours[index]; }
+
+    // Turns `count` indexes into their words. Eight alike, as in the long runs of one colour a
+    // background picture is made of, are one word written eight times.
+    void ToWords(const uchar* in, uint32_t* out, int count) const
+    {
+        int x = 0;
+        for (; x + 8 <= count; x += 8)
+        {
+            uint64_t eight;
+            std::memcpy(&eight, in + x, sizeof eight);
+            if (eight == (eight & 0xFF) * 0x0101010101010101ull)
+            {
+                std::fill_n(out + x, 8, colours[eight & 0xFF]);
+                continue;
+            }
+#pragma GCC unroll 8
+            for (int i = 0; i < 8; ++i)
+                out[x + i] = colours[in[x + i]];
+        }
+        for (; x < count; ++x)
+            out[x] = colours[in[x]];
+    }
 };
 
 bool IsIndexed(const QImage& image)
@@ -315,6 +338,22 @@ uint32_t Blend(uint32_t src, uint32_t dst, int constantAlpha, bool sourceAlpha)
     return out;
 }
 
+// A premultiplied pixel over another at full strength, as Blend gives it; the opaque and the
+// clear pixels, most of a picture, are taken first.
+inline uint32_t Over(uint32_t src, uint32_t dst)
+{
+    const uint32_t alpha = src >> 24;
+    if (alpha == 255)
+        return src;
+    if (src == 0)
+        return dst;
+    const uint32_t left = 255 - alpha;
+    const auto channel = [&](int shift) {
+        return std::min(255u, ((src >> shift) & 0xFF) + ((dst >> shift) & 0xFF) * left / 255) << shift;
+    };
+    return channel(0) | channel(8) | channel(16) | channel(24);
+}
+
 uint32_t ApplyRop(uint32_t src, uint32_t dst, DWORD rop)
 {
     switch (rop)
@@ -487,10 +526,7 @@ QImage PlatformDetail::WordImage(const QImage& image)
     const int width = image.width();
     for (int y = 0; y < image.height(); ++y)
     {
-        const uchar* in = image.constScanLine(y);
-        auto* out = reinterpret_cast<uint32_t*>(words.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            out[x] = palette[in[x]];
+        palette.ToWords(image.constScanLine(y), reinterpret_cast<uint32_t*>(words.scanLine(y)), width);
     }
     words.setDevicePixelRatio(image.devicePixelRatio());
     words.setDotsPerMeterX(image.dotsPerMeterX());
@@ -1147,9 +1183,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sx, i
         {
             const CPalette palette(image);
             copyRows(1, [&palette](uchar* out, const uchar* in, int pixels) {
-                auto* words = reinterpret_cast<uint32_t*>(out);
-                for (int x = 0; x < pixels; ++x)
-                    words[x] = palette[in[x]];
+                palette.ToWords(in, reinterpret_cast<uint32_t*>(out), pixels);
             });
         }
         else
@@ -1198,8 +1232,12 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* source, int sx, i
                                     QRect(QPoint(sx, sy) + source->d->state.origin, QSize(sw, sh)));
     if (area.IsEmpty())
         return TRUE;
-    ForEachBlitPixel(*d, *target, image, area.destination, area.source,
-                     [&](uint32_t in, uint32_t& out) { out = Blend(in, out, blend.SourceConstantAlpha, sourceAlpha); });
+    if (sourceAlpha && blend.SourceConstantAlpha == 255)
+        ForEachBlitPixel(*d, *target, image, area.destination, area.source,
+                         [](uint32_t in, uint32_t& out) { out = Over(in, out); });
+    else
+        ForEachBlitPixel(*d, *target, image, area.destination, area.source,
+                         [&](uint32_t in, uint32_t& out) { out = Blend(in, out, blend.SourceConstantAlpha, sourceAlpha); });
     return TRUE;
 }
 
@@ -1279,6 +1317,28 @@ CPoint CDC::GetCurrentPosition() const { return CPoint(d->state.position.x(), d-
 
 namespace
 {
+// Whether a point lies in a clip region; a region of one rectangle, a paint's usual clip, is
+// compared without searching the region.
+class CClipTest
+{
+public:
+    explicit CClipTest(const QRegion& region)
+        : m_region(region), m_oneRect(region.rectCount() <= 1), m_rect(region.boundingRect())
+    {
+    }
+    bool Contains(int x, int y) const
+    {
+        if (m_oneRect)
+            return x >= m_rect.left() && x <= m_rect.right() && y >= m_rect.top() && y <= m_rect.bottom();
+        return m_region.contains(QPoint(x, y));
+    }
+
+private:
+    const QRegion& m_region;
+    bool m_oneRect;
+    QRect m_rect;
+};
+
 // Draws the segments of `points` with the pen: one-pixel pens by GDI's rule (no last pixel),
 // wider pens with round ends and joins.
 void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
@@ -1295,6 +1355,11 @@ void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
         const qreal ratio = target->devicePixelRatio();
         const QRect pixels = target->rect();
         const QRegion pixelClip = ratio == 1.0 ? QRegion() : d->PixelClip();
+        const CClipTest inClip(clip), inPixelClip(pixelClip);
+        // The target is detached once, not for every pixel.
+        uchar* const bits = target->bits();
+        const qsizetype bytesPerLine = target->bytesPerLine();
+        const auto row = [bits, bytesPerLine](int y) { return reinterpret_cast<uint32_t*>(bits + y * bytesPerLine); };
         const size_t segments = closed ? points.size() : points.size() - 1;
         for (size_t i = 0; i < segments; ++i)
         {
@@ -1309,25 +1374,25 @@ void StrokePath(CDC::Impl* d, const std::vector<QPoint>& points, bool closed)
                 const QPoint from = PixelsFromLogical(QRect(a, QSize(1, 1)), ratio).topLeft();
                 ForEachLinePixel(from, end.topLeft(), [&](int x, int y) {
                     const QRect stamp = QRect(x, y, penPixels, penPixels) & pixels;
-                    for (int row = stamp.top(); row <= stamp.bottom(); ++row)
+                    for (int r = stamp.top(); r <= stamp.bottom(); ++r)
                         for (int column = stamp.left(); column <= stamp.right(); ++column)
-                            if (!end.contains(column, row) && pixelClip.contains(QPoint(column, row)))
-                                reinterpret_cast<uint32_t*>(target->scanLine(row))[column] = pixel;
+                            if (!end.contains(column, r) && inPixelClip.Contains(column, r))
+                                row(r)[column] = pixel;
                 });
                 continue;
             }
             ForEachLinePixel(a, b, [&](int x, int y) {
-                if (!clip.contains(QPoint(x, y)))
+                if (!inClip.Contains(x, y))
                     return;
                 if (ratio == 1.0)
                 {
-                    reinterpret_cast<uint32_t*>(target->scanLine(y))[x] = pixel;
+                    row(y)[x] = pixel;
                     return;
                 }
                 // GDI's pixel set in logical pixels, each a block of device pixels.
                 const QRect block = PixelsFromLogical(QRect(x, y, 1, 1), ratio) & pixels;
-                for (int row = block.top(); row <= block.bottom(); ++row)
-                    std::fill_n(reinterpret_cast<uint32_t*>(target->scanLine(row)) + block.left(), block.width(), pixel);
+                for (int r = block.top(); r <= block.bottom(); ++r)
+                    std::fill_n(row(r) + block.left(), block.width(), pixel);
             });
         }
         return;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -96,6 +97,41 @@ TEST(Gdi, LinesLeaveOutTheirLastPixel)
         canvas.dc.LineTo(c.to.x, c.to.y);
         EXPECT_EQ(canvas.Picture(kWhite), c.picture);
         EXPECT_EQ(canvas.dc.GetCurrentPosition(), CPoint(c.to));
+    }
+}
+
+// A one-pixel line is cut by the clip, whether it is one rectangle or several, after the origin.
+TEST(Gdi, LinesStayInsideTheClip)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(CDC&)> clip;
+        const char* picture;
+    } cases[] = {
+        {"one rectangle", [](CDC& dc) { dc.IntersectClipRect(RECT{2, 0, 5, 3}); }, "......\n..###.\n...#..\n......\n"},
+        {"a hole", [](CDC& dc) { dc.ExcludeClipRect(RECT{3, 1, 4, 2}); }, "......\n###.#.\n...#..\n...#..\n"},
+        {"two rectangles", [](CDC& dc) { dc.ExcludeClipRect(RECT{2, 0, 4, 4}); }, "......\n##..#.\n......\n......\n"},
+        {"moved origin",
+         [](CDC& dc) {
+             dc.IntersectClipRect(RECT{0, 0, 3, 4});
+             dc.SetViewportOrg(1, 0);
+         },
+         "......\n###...\n......\n......\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCanvas canvas(6, 4);
+        CPen pen(PS_SOLID, 1, kWhite);
+        canvas.dc.SelectObject(&pen);
+        c.clip(canvas.dc);
+        const CPoint origin = canvas.dc.GetViewportOrg();
+        const POINT path[] = {{0 - origin.x, 1}, {5 - origin.x, 1}, {3 - origin.x, 1}, {3 - origin.x, 4}};
+        canvas.dc.Polyline(path, 2);
+        canvas.dc.Polyline(path + 2, 2);
+        canvas.dc.SetViewportOrg(0, 0);
+        EXPECT_EQ(canvas.Picture(kWhite), c.picture);
     }
 }
 
@@ -216,6 +252,35 @@ TEST(Gdi, AlphaBlendUsesPremultipliedSourceAlpha)
     EXPECT_EQ(target.dc.GetPixel(0, 0), RGB(128, 128, 128 + 200 * 127 / 255));
     EXPECT_EQ(target.dc.GetPixel(1, 0), RGB(0, 0, 200));
     EXPECT_EQ(target.dc.GetPixel(2, 0), RGB(0, 255, 0));
+}
+
+// At full strength each channel is the source's plus what its alpha leaves of the target's, for
+// every alpha, and stays within a byte for a source brighter than its alpha.
+TEST(Gdi, AlphaBlendAtFullStrengthAddsWhatTheSourceLeaves)
+{
+    CBitmap dib;
+    ASSERT_TRUE(dib.CreateDIBSection(256, 2));
+    for (uint32_t a = 0; a < 256; ++a)
+    {
+        dib.GetRow(0)[a] = a << 24 | (a * 3 / 4) << 16 | (a / 2) << 8 | a / 5;   // premultiplied
+        dib.GetRow(1)[a] = a << 24 | 0xFF40C0u;                                 // brighter than its alpha
+    }
+    CDC source;
+    source.SelectObject(&dib);
+    CCanvas target(256, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x)
+            target.bitmap.GetRow(y)[x] = 0xFF000000u | uint32_t(x) << 16 | uint32_t(255 - x) << 8 | 0x7Fu;
+    ASSERT_TRUE(target.dc.AlphaBlend(0, 0, 256, 2, &source, 0, 0, 256, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    for (int y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 256; ++x)
+        {
+            const uint32_t src = dib.GetRow(y)[x], dst = 0xFF000000u | x << 16 | (255 - x) << 8 | 0x7Fu;
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                expected |= std::min(255u, (src >> shift & 0xFF) + (dst >> shift & 0xFF) * (255 - (src >> 24)) / 255) << shift;
+            ASSERT_EQ(target.bitmap.GetRow(y)[x], expected) << x << "," << y;
+        }
 }
 
 TEST(Gdi, BlitsReadOutsideTheSourceAsNothing)
@@ -603,6 +668,72 @@ TEST(Gdi, PngFilesAreWrittenToReadBackQuicklyAndExactly)
     }
 }
 
+// Every kind of PNG file the programs read themselves gives the pixels Qt's reader gives, and is
+// found translucent exactly when one of its pixels is, wherever that pixel lies.
+TEST(Gdi, PngKindsReadAsQtReadsThem)
+{
+    constexpr int kWidth = 23, kHeight = 9;
+    const auto paint = [](QImage image, const std::function<uint32_t(int, int)>& pixel) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                image.setPixel(x, y, pixel(x, y));
+        return image;
+    };
+    const auto indexed = [&](QList<QRgb> colours, int lastIndex, QImage::Format format = QImage::Format_Indexed8) {
+        QImage image(kWidth, kHeight, format);
+        image.setColorTable(colours);
+        // Indices 0 and 1 only, but for the last pixel.
+        image = paint(image, [](int x, int y) { return uint32_t((x + y) % 2); });
+        image.setPixel(kWidth - 1, kHeight - 1, uint32_t(lastIndex));
+        return image;
+    };
+    const auto colourful = [](uint32_t alpha) {
+        return [alpha](int x, int y) { return (alpha << 24) | uint32_t(x * 11) << 16 | uint32_t(y * 27) << 8 | uint32_t(x ^ y); };
+    };
+    const QList<QRgb> opaque{0xFF102030u, 0xFFF0E0D0u, 0xFF808080u};
+    const QList<QRgb> withClear{0xFF102030u, 0xFFF0E0D0u, 0x00000000u};
+    const QList<QRgb> withHalf{0xFF102030u, 0xFFF0E0D0u, 0x80402010u};
+    const struct
+    {
+        const char* name;
+        QImage image;
+        bool translucent;
+    } cases[] = {
+        {"RGB", paint(QImage(kWidth, kHeight, QImage::Format_RGB32), colourful(255)), false},
+        {"RGBA, opaque", paint(QImage(kWidth, kHeight, QImage::Format_ARGB32), colourful(255)), false},
+        {"RGBA, alpha throughout",
+         paint(QImage(kWidth, kHeight, QImage::Format_ARGB32),
+               [](int x, int y) { return uint32_t((x * 37 + y * 5) % 256) << 24 | uint32_t(x * 11) << 16 | 0x3377u; }),
+         true},
+        {"RGBA, the last pixel clear",
+         paint(QImage(kWidth, kHeight, QImage::Format_ARGB32),
+               [&](int x, int y) { return x == kWidth - 1 && y == kHeight - 1 ? 0x00000000u : colourful(255)(x, y); }),
+         true},
+        {"palette, opaque", indexed(opaque, 2), false},
+        {"palette, a clear colour unused", indexed(withClear, 1), false},
+        {"palette, the last pixel clear", indexed(withClear, 2), true},
+        {"palette, the last pixel half clear", indexed(withHalf, 2), true},
+        {"palette of one bit", indexed({0xFF000000u, 0xFFFFFFFFu}, 1, QImage::Format_Mono), false},
+    };
+    CTempDir folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("kind.png");
+        ASSERT_TRUE(c.image.save(QString::fromStdString(path), "PNG"));
+        const QImage read = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(read.size(), QSize(kWidth, kHeight));
+        CBitmap loaded;
+        bool hasAlpha = !c.translucent;
+        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
+        EXPECT_EQ(hasAlpha, c.translucent);
+        ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(loaded.GetRow(y)[x], PremultipliedAsLoaded(read.pixel(x, y))) << x << "," << y;
+    }
+}
+
 // A damaged or cut-short PNG file is refused, whatever its kind, as Qt's own reader refuses it; kinds
 // the programs do not write (grey, 16-bit) are still read.
 TEST(Gdi, PngFilesDamagedAreRefusedAndOtherKindsStillRead)
@@ -711,9 +842,11 @@ TEST(Gdi, PalettePicturesStayIndexedAndDrawAsTheirWords)
 {
     constexpr int kWidth = 23, kHeight = 17;
     const auto colour = [](int x, int y, bool translucent) -> uint32_t {
-        const uint32_t rgb = 0x0F1E2Du * uint32_t((x * 3 + y) % 5 + 1);
+        // Runs of one colour along a row, as a background has, beside pixels that vary.
+        const bool run = x < 9 || x >= 18;
+        const uint32_t rgb = 0x0F1E2Du * uint32_t((run ? y : x * 3 + y) % 5 + 1);
         const uint32_t alphas[] = {0xFF, 0x00, 0x80, 0xFF};
-        return (translucent ? alphas[(x + 2 * y) % 4] : 0xFFu) << 24 | rgb;
+        return (translucent ? alphas[(run ? y : x + 2 * y) % 4] : 0xFFu) << 24 | rgb;
     };
     CTempDir folder;
     for (const bool translucent : {false, true})
