@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 COLORREF VeyColorFromTriple(const GT::CShortTriple& colour)
 {
@@ -193,20 +194,24 @@ std::string CTextWriter::Truncated(CDC& dc, const std::string& text, int32_t roo
     if (m_ellipsisWidth < 0)
         m_ellipsisWidth = dc.GetTextExtent("...").cx;
     // Cut from the end until the rest and "..." are narrower than the room; a room narrower than
-    // "..." itself ends with "..." alone.
+    // "..." itself ends with "..." alone. The cut falls between characters, never inside one
+    // (a Japanese character is three bytes).
+    std::vector<size_t> ends;
+    for (size_t at = 0; at < text.size();)
+        ends.push_back(at += GT::Utf8CharacterLength(text, at));
     // Widths grow with the length of the start, so the cut is found by halving; long texts
     // cost a few measurements, not one per character.
-    size_t fits = 0, tooLong = text.size() + 1;
+    size_t fits = 0, tooLong = ends.size() + 1;   // counts of whole characters
     while (tooLong - fits > 1)
     {
         const size_t middle = fits + (tooLong - fits) / 2;
-        if (dc.GetTextExtent(text.substr(0, middle)).cx + m_ellipsisWidth < room)
+        if (dc.GetTextExtent(text.substr(0, ends[middle - 1])).cx + m_ellipsisWidth < room)
             fits = middle;
         else
             tooLong = middle;
     }
     *truncated = true;
-    return text.substr(0, fits) + "...";
+    return text.substr(0, fits ? ends[fits - 1] : 0) + "...";
 }
 
 void CTextWriter::Draw(const UL::CDrawInfo& info, const CRect& rect, const std::string& text)

@@ -78,7 +78,8 @@ public:
 
 private:
     void DrawBitmapText(const UL::CDrawInfo& info, const CRect& rect, const std::string& text);
-    // The text cut to fit `room` pixels with "..." appended, or the text itself when it fits.
+    // The text cut between characters to fit `room` pixels with "..." appended, or the text itself
+    // when it fits.
     std::string Truncated(CDC& dc, const std::string& text, int32_t room, bool* truncated);
 
     CFont m_font;

@@ -226,6 +226,8 @@ TEST(TextWriter, AlignmentsPlaceTheTextInTheRectangle)
     }
 }
 
+// Cut texts keep whole characters: a Japanese character is three bytes, and a cut through one
+// would show its first bytes as stray Latin-1 characters before the "...".
 TEST(TextWriter, TruncatesWithAnEllipsisDrawnFromTheLeft)
 {
     auto writer = Writer("right");
@@ -236,34 +238,51 @@ TEST(TextWriter, TruncatesWithAnEllipsisDrawnFromTheLeft)
     std::strncpy(log.lfFaceName, "DejaVu Sans", LF_FACESIZE - 1);
     font.CreateFontIndirect(&log);
     measure.SelectObject(&font);
-    const std::string text = "Cutoff";
-    const int32_t fits = measure.GetTextExtent(text).cx;
+    const std::vector<std::string> characters_of[] = {{"C", "u", "t", "o", "f", "f"},
+                                                      {"\xE3\x83\x91", "\xE3\x83\x83", "\xE3\x83\x81",
+                                                       "\xE5\x90\x8D", "A"}};   // パッチ名A
+    for (const std::vector<std::string>& characters : characters_of)
+    {
+        std::string text;
+        for (const std::string& character : characters)
+            text += character;
+        SCOPED_TRACE(text);
+        const int32_t fits = measure.GetTextExtent(text).cx;
 
-    // Exactly wide enough: drawn as it is, right-aligned.
-    CCanvas exact(fits, 20);
-    writer->Draw(exact.info, CRect(0, 0, fits, 20), text);
-    CCanvas reference(fits, 20);
-    RECT box{0, 0, fits, 20};
-    reference.dc.SelectObject(&font);
-    reference.dc.SetTextColor(kWhite);
-    reference.dc.SetBkMode(TRANSPARENT);
-    reference.dc.DrawText(text, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
-    EXPECT_TRUE(exact.SamePixels(reference));
+        // Exactly wide enough: drawn as it is, right-aligned.
+        CCanvas exact(fits, 20);
+        writer->Draw(exact.info, CRect(0, 0, fits, 20), text);
+        CCanvas reference(fits, 20);
+        RECT box{0, 0, fits, 20};
+        reference.dc.SelectObject(&font);
+        reference.dc.SetTextColor(kWhite);
+        reference.dc.SetBkMode(TRANSPARENT);
+        reference.dc.DrawText(text, &box, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        EXPECT_TRUE(exact.SamePixels(reference));
 
-    // One pixel too narrow: the longest start that leaves room, then "...", from the left.
-    const int32_t room = fits - 1;
-    std::string expected = text;
-    while (!expected.empty() && measure.GetTextExtent(expected).cx + measure.GetTextExtent("...").cx >= room)
-        expected.pop_back();
-    CCanvas cut(room, 20);
-    writer->Draw(cut.info, CRect(0, 0, room, 20), text);
-    CCanvas cutReference(room, 20);
-    RECT cutBox{0, 0, room, 20};
-    cutReference.dc.SelectObject(&font);
-    cutReference.dc.SetTextColor(kWhite);
-    cutReference.dc.SetBkMode(TRANSPARENT);
-    cutReference.dc.DrawText(expected + "...", &cutBox, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    EXPECT_TRUE(cut.SamePixels(cutReference));
+        // Narrower: the longest start of whole characters that leaves room, then "...", from the
+        // left; at every width down to nothing.
+        const int32_t ellipsis = measure.GetTextExtent("...").cx;
+        for (int32_t room = fits - 1; room >= 0; --room)
+        {
+            SCOPED_TRACE(room);
+            std::string expected;
+            for (const std::string& character : characters)
+                if (measure.GetTextExtent(expected + character).cx + ellipsis < room)
+                    expected += character;
+                else
+                    break;
+            CCanvas cut(room + 1, 20);
+            writer->Draw(cut.info, CRect(0, 0, room, 20), text);
+            CCanvas cutReference(room + 1, 20);
+            RECT cutBox{0, 0, room, 20};
+            cutReference.dc.SelectObject(&font);
+            cutReference.dc.SetTextColor(kWhite);
+            cutReference.dc.SetBkMode(TRANSPARENT);
+            cutReference.dc.DrawText(expected + "...", &cutBox, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+            ASSERT_TRUE(cut.SamePixels(cutReference));
+        }
+    }
 }
 
 TEST(TextWriter, RectanglesNarrowerThanTheEllipsisEndQuickly)
