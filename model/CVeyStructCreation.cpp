@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <string_view>
@@ -181,7 +182,9 @@ uint64_t MixText(uint64_t hash, const std::string& text, bool& dollar)
 // The values already declared from value elements that need no copy: a script repeats the same
 // value element (name, type, range, default) in type after type, and an element read once more at
 // the same default address declares the same pooled record. Found by a key of everything the
-// declaration reads, then compared in full.
+// declaration reads, then compared in full. A packed element is compared with copies of its text
+// and type name, so that a type's value elements may be freed once the type has been converted
+// for the last time; an element kept as a list is compared with itself, and must stay.
 class CValueDeclarations
 {
 public:
@@ -206,7 +209,7 @@ public:
         for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
         {
             const CEntry& entry = m_slots[i];
-            if (!entry.element)
+            if (!entry.definition)
                 return nullptr;
             if (entry.key == key)
             {
@@ -215,8 +218,10 @@ public:
                 // The usual case, a packed element against the packed one declared before, is
                 // compared here from what the entry keeps: no pointer chased on its side.
                 const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
-                if (entry.packedText && packed)
+                if (entry.packedText)
                 {
+                    if (!packed)
+                        return nullptr;
                     const std::string& type = value.GetTypeName();
                     const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
                                       SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
@@ -228,25 +233,33 @@ public:
         }
     }
 
-    // `value` (which stays where it is while the model is built) declared `definition`. A second
-    // element of the same key is not kept: it is declared the long way.
-    void Add(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress,
+    // `value` declared `definition` (not null). A second element of the same key is not kept: it
+    // is declared the long way. True when the entry refers to `value` itself, which must then stay
+    // where it is while the model is built.
+    bool Add(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress,
              const CVeyValueDefinition* definition)
     {
         if (2 * (m_used + 1) > m_slots.size())
             Grow();
-        if (CEntry* slot = FindSlot(key))
+        CEntry* slot = FindSlot(key);
+        if (!slot)
+            return false;
+        ++m_used;
+        const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
+        if (!packed)
         {
             *slot = CEntry{key, &value, defaultAddress, definition};
-            if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
-            {
-                slot->packedText = packed->text.data();
-                slot->packedSize = static_cast<uint32_t>(packed->text.size());
-                slot->typeText = value.GetTypeName().data();
-                slot->typeSize = static_cast<uint32_t>(value.GetTypeName().size());
-            }
-            ++m_used;
+            return true;
         }
+        const std::string& type = value.GetTypeName();
+        const std::string& text = m_texts.emplace_back(packed->text.data(), packed->text.size());
+        const std::string& typeCopy = m_texts.emplace_back(type);
+        *slot = CEntry{key, nullptr, defaultAddress, definition};
+        slot->packedText = text.data();
+        slot->packedSize = static_cast<uint32_t>(text.size());
+        slot->typeText = typeCopy.data();
+        slot->typeSize = static_cast<uint32_t>(typeCopy.size());
+        return false;
     }
 
 private:
@@ -288,11 +301,10 @@ private:
     struct CEntry
     {
         uint64_t key = 0;
-        const CVeyElementDefinition* element = nullptr;   // null: a free slot
+        const CVeyElementDefinition* element = nullptr;   // the element when it is not packed
         int32_t defaultAddress = 0;
-        const CVeyValueDefinition* definition = nullptr;
-        // The element's packed text and type name when it is packed (they stay where they are
-        // while the model is built), else null.
+        const CVeyValueDefinition* definition = nullptr;   // null: a free slot
+        // Copies of the element's packed text and type name when it is packed, else null.
         const char* packedText = nullptr;
         const char* typeText = nullptr;
         uint32_t packedSize = 0;
@@ -304,7 +316,7 @@ private:
     {
         for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
         {
-            if (!m_slots[i].element)
+            if (!m_slots[i].definition)
                 return &m_slots[i];
             if (m_slots[i].key == key)
                 return nullptr;
@@ -316,19 +328,105 @@ private:
         std::vector<CEntry> old(std::max<size_t>(64, 2 * m_slots.size()));
         old.swap(m_slots);
         for (const CEntry& entry : old)
-            if (entry.element)
+            if (entry.definition)
                 *FindSlot(entry.key) = entry;
     }
 
     std::vector<CEntry> m_slots;
     size_t m_used = 0;
+    // The entries' copies of packed texts and type names; a deque does not move them as it grows.
+    std::deque<std::string> m_texts;
 };
+
+namespace
+{
+uint64_t AddSaturated(uint64_t a, uint64_t b)
+{
+    return a > ~uint64_t(0) - b ? ~uint64_t(0) : a + b;
+}
+
+// How many times each struct type is converted, by its position: once for each root and each
+// child struct element naming it, in every conversion of the type holding that element (the
+// members of an array are copies of the first, made without its definitions). Empty when a type
+// contains itself or nests too deeply: creation fails on it.
+std::vector<uint64_t> CountConversions(const CStructTypeIndex& types, const CVeyElementDefinitions& roots)
+{
+    enum EState : uint8_t { kNew, kOpen, kDone };
+    std::vector<uint8_t> states(types.GetTypeCount(), kNew);
+    // Every type reached from the roots, after the types its children name.
+    std::vector<const CVeyTypeDefinition*> order;
+    bool broken = false;
+    std::function<void(const CVeyTypeDefinition&, size_t)> visit = [&](const CVeyTypeDefinition& type, size_t depth) {
+        const size_t position = types.GetPosition(type);
+        if (broken || states[position] == kDone)
+            return;
+        if (states[position] == kOpen || depth >= kMaxStructNesting)
+        {
+            broken = true;
+            return;
+        }
+        states[position] = kOpen;
+        for (const CVeyElementDefinition& child : type.GetStructuralChildren())
+            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
+                visit(*childType, depth + 1);
+        states[position] = kDone;
+        order.push_back(&type);
+    };
+    std::vector<uint64_t> conversions(types.GetTypeCount(), 0);
+    for (const CVeyElementDefinition& root : roots)
+        if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
+        {
+            visit(*type, 0);
+            uint64_t& count = conversions[types.GetPosition(*type)];
+            count = AddSaturated(count, 1);
+        }
+    if (broken)
+        return {};
+    // Each type's count is complete before it is handed to the types it contains.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    {
+        const uint64_t parent = conversions[types.GetPosition(**it)];
+        for (const CVeyElementDefinition& child : (*it)->GetStructuralChildren())
+            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
+            {
+                uint64_t& count = conversions[types.GetPosition(*childType)];
+                count = AddSaturated(count, parent);
+            }
+    }
+    return conversions;
+}
+}
 
 // The chain of struct types being converted, innermost last, and the types to convert from.
 struct CVeyBufferManager::CConversion
 {
     explicit CConversion(const CVeyTypeDefinitions& types) : index(types) {}
     const CVeyTypeDefinition* FindType(const std::string& name) const { return index.Find(name); }
+
+    // From here on a type's value elements are freed after its last conversion, while the
+    // processor still holds them: a script of thousands of types has them by the ten thousand,
+    // and a walk over all of them once the model is built costs about as much as reading them.
+    void FreeValueElementsAfterUse(CVeyTypeDefinitions& types, const CVeyElementDefinitions& roots)
+    {
+        m_types = &types;
+        m_conversionsLeft = CountConversions(index, roots);
+    }
+    // `type` was converted once more.
+    void Converted(const CVeyTypeDefinition& type)
+    {
+        if (m_conversionsLeft.empty())
+            return;
+        const size_t position = index.GetPosition(type);
+        uint64_t& left = m_conversionsLeft[position];
+        if (left != kKept && left != 0 && --left == 0)
+            (*m_types)[position].GetLeafChildren().clear();
+    }
+    // `type`'s value elements stay until the model is built.
+    void Keep(const CVeyTypeDefinition& type)
+    {
+        if (!m_conversionsLeft.empty())
+            m_conversionsLeft[index.GetPosition(type)] = kKept;
+    }
 
     std::vector<const CVeyTypeDefinition*> chain;
     CStructTypeIndex index;
@@ -339,6 +437,11 @@ struct CVeyBufferManager::CConversion
     // leaves are made, so that the model's limit is checked without another walk of the tree.
     uint64_t leafBytes = 0;
     CValueDeclarations values;
+
+private:
+    static constexpr uint64_t kKept = ~uint64_t(0);
+    CVeyTypeDefinitions* m_types = nullptr;
+    std::vector<uint64_t> m_conversionsLeft;
 };
 
 namespace
@@ -590,6 +693,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     conversion.chain.pop_back();
     if (!converted || !ConvertChildValues(*s, type, instance, conversion))
         return false;
+    conversion.Converted(type);
 
     const int32_t defaultSize = s->GetChildrenEnd();
     // The other members of an array start from the same attributes; a single struct, the usual
@@ -788,8 +892,8 @@ bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinitio
     }
     // The pooled record stays where it is while values are added.
     const CVeyValueDefinition& first = *added->GetDefinition();
-    if (key)
-        conversion.values.Add(*key, valueDefinition, defaultAddress, &first);
+    if (key && conversion.values.Add(*key, valueDefinition, defaultAddress, &first))
+        conversion.Keep(type);
     for (size_t i = 0; i < extraAddresses.size(); ++i)
     {
         CVeyValueDefinition member = first;
@@ -842,6 +946,7 @@ bool CVeyBufferManager::CreateStructs()
     GT::CTraceTextOut& trace = GetTraceTextOut();
     CVeyScriptDefinitions::CBufferGroup& definitions = CVeyScriptDefinitions::GetInstance().GetBufferGroup();
     CConversion conversion(definitions.structTypes);
+    conversion.FreeValueElementsAfterUse(definitions.structTypes, definitions.rootStructs);
     const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs);
     if (rootElements > kMaxModelElements)
     {
