@@ -65,6 +65,7 @@ public:
     // The position of `type`, one of the types the index was made from.
     size_t GetPosition(const CVeyTypeDefinition& type) const { return static_cast<size_t>(&type - m_types.data()); }
     size_t GetTypeCount() const { return m_types.size(); }
+    const CVeyTypeDefinition& GetType(size_t position) const { return m_types[position]; }
 
 private:
     struct CSlot
@@ -251,14 +252,16 @@ public:
             *slot = CEntry{key, &value, defaultAddress, definition};
             return true;
         }
+        // The packed text and the type name, one after the other.
         const std::string& type = value.GetTypeName();
-        const std::string& text = m_texts.emplace_back(packed->text.data(), packed->text.size());
-        const std::string& typeCopy = m_texts.emplace_back(type);
+        std::string& texts = m_texts.emplace_back();
+        texts.reserve(packed->text.size() + type.size());
+        texts.append(packed->text.data(), packed->text.size()).append(type);
         *slot = CEntry{key, nullptr, defaultAddress, definition};
-        slot->packedText = text.data();
-        slot->packedSize = static_cast<uint32_t>(text.size());
-        slot->typeText = typeCopy.data();
-        slot->typeSize = static_cast<uint32_t>(typeCopy.size());
+        slot->packedText = texts.data();
+        slot->packedSize = static_cast<uint32_t>(packed->text.size());
+        slot->typeText = texts.data() + packed->text.size();
+        slot->typeSize = static_cast<uint32_t>(type.size());
         return false;
     }
 
@@ -345,53 +348,42 @@ uint64_t AddSaturated(uint64_t a, uint64_t b)
     return a > ~uint64_t(0) - b ? ~uint64_t(0) : a + b;
 }
 
+// The struct types the roots reach, as counting the model's elements walks them: the types of the
+// roots and of each type's child struct elements, by position, and every type after the types it
+// contains. Not complete when a type contains itself or nests too deeply.
+struct CTypeGraph
+{
+    static constexpr size_t kNoType = ~size_t(0);
+
+    explicit CTypeGraph(size_t types) : children(types) {}
+
+    std::vector<size_t> rootTypes;   // kNoType: no type of the root's name
+    std::vector<size_t> childTypes;   // one for each child struct element, kNoType as above
+    std::vector<std::pair<size_t, size_t>> children;   // by position: its range of childTypes
+    std::vector<size_t> order;
+    bool complete = true;
+};
+
 // How many times each struct type is converted, by its position: once for each root and each
 // child struct element naming it, in every conversion of the type holding that element (the
-// members of an array are copies of the first, made without its definitions). Empty when a type
-// contains itself or nests too deeply: creation fails on it.
-std::vector<uint64_t> CountConversions(const CStructTypeIndex& types, const CVeyElementDefinitions& roots)
+// members of an array are copies of the first, made without its definitions). Empty when the
+// graph is not complete: creation fails then.
+std::vector<uint64_t> CountConversions(const CTypeGraph& graph)
 {
-    enum EState : uint8_t { kNew, kOpen, kDone };
-    std::vector<uint8_t> states(types.GetTypeCount(), kNew);
-    // Every type reached from the roots, after the types its children name.
-    std::vector<const CVeyTypeDefinition*> order;
-    bool broken = false;
-    std::function<void(const CVeyTypeDefinition&, size_t)> visit = [&](const CVeyTypeDefinition& type, size_t depth) {
-        const size_t position = types.GetPosition(type);
-        if (broken || states[position] == kDone)
-            return;
-        if (states[position] == kOpen || depth >= kMaxStructNesting)
-        {
-            broken = true;
-            return;
-        }
-        states[position] = kOpen;
-        for (const CVeyElementDefinition& child : type.GetStructuralChildren())
-            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
-                visit(*childType, depth + 1);
-        states[position] = kDone;
-        order.push_back(&type);
-    };
-    std::vector<uint64_t> conversions(types.GetTypeCount(), 0);
-    for (const CVeyElementDefinition& root : roots)
-        if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
-        {
-            visit(*type, 0);
-            uint64_t& count = conversions[types.GetPosition(*type)];
-            count = AddSaturated(count, 1);
-        }
-    if (broken)
+    if (!graph.complete)
         return {};
-    // Each type's count is complete before it is handed to the types it contains.
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    std::vector<uint64_t> conversions(graph.children.size(), 0);
+    for (const size_t type : graph.rootTypes)
+        if (type != CTypeGraph::kNoType)
+            conversions[type] = AddSaturated(conversions[type], 1);
+    // A type's count is complete before it is handed to the types it contains.
+    for (auto it = graph.order.rbegin(); it != graph.order.rend(); ++it)
     {
-        const uint64_t parent = conversions[types.GetPosition(**it)];
-        for (const CVeyElementDefinition& child : (*it)->GetStructuralChildren())
-            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
-            {
-                uint64_t& count = conversions[types.GetPosition(*childType)];
-                count = AddSaturated(count, parent);
-            }
+        const uint64_t parent = conversions[*it];
+        const auto [first, last] = graph.children[*it];
+        for (size_t i = first; i < last; ++i)
+            if (const size_t child = graph.childTypes[i]; child != CTypeGraph::kNoType)
+                conversions[child] = AddSaturated(conversions[child], parent);
     }
     return conversions;
 }
@@ -406,10 +398,10 @@ struct CVeyBufferManager::CConversion
     // From here on a type's value elements are freed after its last conversion, while the
     // processor still holds them: a script of thousands of types has them by the ten thousand,
     // and a walk over all of them once the model is built costs about as much as reading them.
-    void FreeValueElementsAfterUse(CVeyTypeDefinitions& types, const CVeyElementDefinitions& roots)
+    void FreeValueElementsAfterUse(CVeyTypeDefinitions& types, const CTypeGraph& graph)
     {
         m_types = &types;
-        m_conversionsLeft = CountConversions(index, roots);
+        m_conversionsLeft = CountConversions(graph);
     }
     // `type` was converted once more.
     void Converted(const CVeyTypeDefinition& type)
@@ -508,8 +500,9 @@ void SplitArrayAddresses(const CVeyElementDefinition& type, CVeyElementDefinitio
 // definitions alone so that an oversized model is refused before anything is allocated. A type's
 // count is worked out once. Missing types count as nothing; a type that contains itself or nests
 // too deeply makes the whole count 0: creation fails on it and reports it. The result stops just
-// past kMaxModelElements.
-static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElementDefinitions& roots)
+// past kMaxModelElements. `graph` is given the types it walks.
+static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElementDefinitions& roots,
+                                   CTypeGraph& graph)
 {
     constexpr uint64_t tooMany = kMaxModelElements + 1;
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
@@ -537,7 +530,8 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
     bool broken = false;
     // One instance of `type`: itself, its values and its child structs.
     std::function<uint64_t(const CVeyTypeDefinition&)> countType = [&](const CVeyTypeDefinition& type) -> uint64_t {
-        uint64_t& known = perType[types.GetPosition(type)];
+        const size_t position = types.GetPosition(type);
+        uint64_t& known = perType[position];
         if (known != kNotCounted)
             return known;
         if (broken || chain.size() >= kMaxStructNesting || std::find(chain.begin(), chain.end(), &type) != chain.end())
@@ -552,20 +546,39 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
             for (const CVeyElementDefinition& value : type.GetLeafChildren())
                 leafMembers += valueMembers(value);
         count += std::min(leafMembers, tooMany);
+        // The child types are all found before any is counted, so that they lie together in the
+        // graph.
+        const size_t first = graph.childTypes.size();
         for (const CVeyElementDefinition& child : type.GetStructuralChildren())
         {
-            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
-                count += multiply(members(childType, child), countType(*childType));
+            const CVeyTypeDefinition* childType = types.Find(child.GetTypeName());
+            graph.childTypes.push_back(childType ? types.GetPosition(*childType) : CTypeGraph::kNoType);
+        }
+        graph.children[position] = {first, graph.childTypes.size()};
+        size_t next = first;
+        for (const CVeyElementDefinition& child : type.GetStructuralChildren())
+        {
+            if (const size_t childPosition = graph.childTypes[next++]; childPosition != CTypeGraph::kNoType)
+            {
+                const CVeyTypeDefinition& childType = types.GetType(childPosition);
+                count += multiply(members(&childType, child), countType(childType));
+            }
             count = std::min(count, tooMany);
         }
+        graph.order.push_back(position);
         chain.pop_back();
         known = count;   // the vector is never resized: the reference still holds
         return count;
     };
     uint64_t total = 0;
     for (const CVeyElementDefinition& root : roots)
-        if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
+    {
+        const CVeyTypeDefinition* type = types.Find(root.GetTypeName());
+        graph.rootTypes.push_back(type ? types.GetPosition(*type) : CTypeGraph::kNoType);
+        if (type)
             total = std::min(total + multiply(members(type, root), countType(*type)), tooMany);
+    }
+    graph.complete = !broken;
     return broken ? 0 : total;
 }
 
@@ -946,8 +959,8 @@ bool CVeyBufferManager::CreateStructs()
     GT::CTraceTextOut& trace = GetTraceTextOut();
     CVeyScriptDefinitions::CBufferGroup& definitions = CVeyScriptDefinitions::GetInstance().GetBufferGroup();
     CConversion conversion(definitions.structTypes);
-    conversion.FreeValueElementsAfterUse(definitions.structTypes, definitions.rootStructs);
-    const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs);
+    CTypeGraph graph(definitions.structTypes.size());
+    const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs, graph);
     if (rootElements > kMaxModelElements)
     {
         trace.Printf("Root structs are too large: more than %llu structs and values.\n",
@@ -969,6 +982,7 @@ bool CVeyBufferManager::CreateStructs()
     const size_t typesAndRoots = definitions.structTypes.size() + definitions.rootStructs.size();
     m_structDefinitions.reserve(m_structDefinitions.size() + typesAndRoots);
     m_valueDefinitions.reserve(m_valueDefinitions.size() + definitions.structTypes.size());
+    conversion.FreeValueElementsAfterUse(definitions.structTypes, graph);
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {
