@@ -15,6 +15,10 @@
 #include <iterator>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Types nest a few levels in a real script; the limit keeps a hostile one off the stack's end.
@@ -148,9 +152,27 @@ bool SameText(const std::string& a, const std::string& b)
     return x.first == y.first && x.last == y.last;
 }
 
-// `n` bytes at `a` and at `b` alike: word by word, the last word overlapping the one before.
-bool SameBytes(const char* a, const char* b, size_t n)
+#if defined(__SSE2__)
+__m128i Load16(const char* p)
 {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// `n` bytes at `a` and at `b` alike: 16 bytes at a time where the processor compares them so (a
+// value element's packed text is some 30 to 40), else word by word; the last piece overlaps the
+// one before. In line: the declared values are found by the ten thousand.
+__attribute__((always_inline)) inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16)
+    {
+        __m128i differ = _mm_xor_si128(Load16(a + n - 16), Load16(b + n - 16));
+        for (size_t i = 0; i + 16 < n; i += 16)
+            differ = _mm_or_si128(differ, _mm_xor_si128(Load16(a + i), Load16(b + i)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     if (n >= 8)
     {
         for (size_t i = 0; i + 8 < n; i += 8)
@@ -203,7 +225,8 @@ public:
         return MakeListKey(value, defaultAddress, key);
     }
 
-    const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
+    __attribute__((always_inline)) const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value,
+                                                                   int32_t defaultAddress) const
     {
         if (m_slots.empty())
             return nullptr;
