@@ -451,6 +451,10 @@ struct CVeyBufferManager::CConversion
     // The bytes of every leaf converted so far, as they will be once attached: counted as the
     // leaves are made, so that the model's limit is checked without another walk of the tree.
     uint64_t leafBytes = 0;
+    // Set once a leaf is made without its default bytes (past the limit above, or with a value
+    // that does not fit); until then every leaf, an array's copies among them, holds its values'
+    // defaults before it is attached, and nothing is left for WriteNewStructDefaults to write.
+    bool leavesWithoutDefaults = false;
     CValueDeclarations values;
 
 private:
@@ -483,13 +487,15 @@ void ReleasePreparedBytes(CVeyStruct& s)
 }
 
 // A new leaf gets its default bytes now, while the limit allows: the members of an array are
-// cloned from it with them.
-void PrepareLeafBytes(CVeyStruct& s, uint64_t& preparedBytes)
+// cloned from it with them. False when it has none.
+bool PrepareLeafBytes(CVeyStruct& s, uint64_t& preparedBytes)
 {
     auto* leaf = dynamic_cast<CVeyLeafStruct*>(&s);
     const uint64_t size = static_cast<uint64_t>(std::max<int32_t>(s.GetAddressRange().GetSize(), 0));
-    if (leaf && preparedBytes + size <= kMaxModelBytes && leaf->PrepareDefaultBytes())
-        preparedBytes += size;
+    if (!leaf || preparedBytes + size > kMaxModelBytes || !leaf->PrepareDefaultBytes())
+        return false;
+    preparedBytes += size;
+    return true;
 }
 }
 
@@ -750,7 +756,8 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     if (kind == CVeyStruct::kLeaf)
     {
         conversion.leafBytes += static_cast<uint64_t>(std::max<int32_t>(s->GetAddressRange().GetSize(), 0));
-        PrepareLeafBytes(*s, conversion.preparedBytes);
+        if (!PrepareLeafBytes(*s, conversion.preparedBytes))
+            conversion.leavesWithoutDefaults = true;
     }
     CVeyStruct& first = *s;
     output.push_back(std::move(s));
@@ -771,6 +778,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     conversion.preparedBytes += withBytes * memberBytes;
     if (withBytes < extraAddresses.size())
     {
+        conversion.leavesWithoutDefaults = true;
         ReleasePreparedBytes(first);
         CVeyStructList rest = VeyCloneStructs(first, extraAddresses.size() - withBytes);
         std::move(rest.begin(), rest.end(), std::back_inserter(members));
@@ -1031,7 +1039,8 @@ bool CVeyBufferManager::CreateStructs()
                 trace.Printf("Unable to create root struct %s.\n", added.GetName().c_str());
                 return false;
             }
-            WriteNewStructDefaults(added);
+            if (conversion.leavesWithoutDefaults)
+                WriteNewStructDefaults(added);
         }
     }
     for (const CVeyElementDefinition& definition : definitions.midiStructs)
