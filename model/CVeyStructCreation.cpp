@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -275,15 +275,11 @@ public:
             *slot = CEntry{key, &value, defaultAddress, definition};
             return true;
         }
-        // The packed text and the type name, one after the other.
         const std::string& type = value.GetTypeName();
-        std::string& texts = m_texts.emplace_back();
-        texts.reserve(packed->text.size() + type.size());
-        texts.append(packed->text.data(), packed->text.size()).append(type);
         *slot = CEntry{key, nullptr, defaultAddress, definition};
-        slot->packedText = texts.data();
+        slot->packedText = Keep(packed->text.data(), packed->text.size());
         slot->packedSize = static_cast<uint32_t>(packed->text.size());
-        slot->typeText = texts.data() + packed->text.size();
+        slot->typeText = Keep(type.data(), type.size());
         slot->typeSize = static_cast<uint32_t>(type.size());
         return false;
     }
@@ -360,8 +356,30 @@ private:
 
     std::vector<CEntry> m_slots;
     size_t m_used = 0;
-    // The entries' copies of packed texts and type names; a deque does not move them as it grows.
-    std::deque<std::string> m_texts;
+    // A copy of `size` bytes at `text` that stays where it is for as long as the table.
+    const char* Keep(const char* text, size_t size)
+    {
+        if (size == 0)
+            return "";
+        if (m_storeLeft < size)
+        {
+            constexpr size_t kChunk = 4096;
+            const size_t chunk = std::max(size, kChunk);
+            m_store.emplace_back(new char[chunk]);
+            m_storeAt = m_store.back().get();
+            m_storeLeft = chunk;
+        }
+        char* const at = m_storeAt;
+        std::memcpy(at, text, size);
+        m_storeAt += size;
+        m_storeLeft -= size;
+        return at;
+    }
+
+    // The entries' copies of packed texts and type names, in chunks that do not move.
+    std::vector<std::unique_ptr<char[]>> m_store;
+    char* m_storeAt = nullptr;
+    size_t m_storeLeft = 0;
 };
 
 namespace
