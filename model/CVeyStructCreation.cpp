@@ -12,7 +12,12 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -64,6 +69,7 @@ public:
     // The position of `type`, one of the types the index was made from.
     size_t GetPosition(const CVeyTypeDefinition& type) const { return static_cast<size_t>(&type - m_types.data()); }
     size_t GetTypeCount() const { return m_types.size(); }
+    const CVeyTypeDefinition& GetType(size_t position) const { return m_types[position]; }
 
 private:
     struct CSlot
@@ -146,9 +152,27 @@ bool SameText(const std::string& a, const std::string& b)
     return x.first == y.first && x.last == y.last;
 }
 
-// `n` bytes at `a` and at `b` alike: word by word, the last word overlapping the one before.
-bool SameBytes(const char* a, const char* b, size_t n)
+#if defined(__SSE2__)
+__m128i Load16(const char* p)
 {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// `n` bytes at `a` and at `b` alike: 16 bytes at a time where the processor compares them so (a
+// value element's packed text is some 30 to 40), else word by word; the last piece overlaps the
+// one before. In line: the declared values are found by the ten thousand.
+__attribute__((always_inline)) inline bool SameBytes(const char* a, const char* b, size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 16)
+    {
+        __m128i differ = _mm_xor_si128(Load16(a + n - 16), Load16(b + n - 16));
+        for (size_t i = 0; i + 16 < n; i += 16)
+            differ = _mm_or_si128(differ, _mm_xor_si128(Load16(a + i), Load16(b + i)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xFFFF;
+    }
+#endif
     if (n >= 8)
     {
         for (size_t i = 0; i + 8 < n; i += 8)
@@ -181,7 +205,9 @@ uint64_t MixText(uint64_t hash, const std::string& text, bool& dollar)
 // The values already declared from value elements that need no copy: a script repeats the same
 // value element (name, type, range, default) in type after type, and an element read once more at
 // the same default address declares the same pooled record. Found by a key of everything the
-// declaration reads, then compared in full.
+// declaration reads, then compared in full. A packed element is compared with copies of its text
+// and type name, so that a type's value elements may be freed once the type has been converted
+// for the last time; an element kept as a list is compared with itself, and must stay.
 class CValueDeclarations
 {
 public:
@@ -199,14 +225,15 @@ public:
         return MakeListKey(value, defaultAddress, key);
     }
 
-    const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
+    __attribute__((always_inline)) const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value,
+                                                                   int32_t defaultAddress) const
     {
         if (m_slots.empty())
             return nullptr;
         for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
         {
             const CEntry& entry = m_slots[i];
-            if (!entry.element)
+            if (!entry.definition)
                 return nullptr;
             if (entry.key == key)
             {
@@ -215,8 +242,10 @@ public:
                 // The usual case, a packed element against the packed one declared before, is
                 // compared here from what the entry keeps: no pointer chased on its side.
                 const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
-                if (entry.packedText && packed)
+                if (entry.packedText)
                 {
+                    if (!packed)
+                        return nullptr;
                     const std::string& type = value.GetTypeName();
                     const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
                                       SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
@@ -228,25 +257,31 @@ public:
         }
     }
 
-    // `value` (which stays where it is while the model is built) declared `definition`. A second
-    // element of the same key is not kept: it is declared the long way.
-    void Add(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress,
+    // `value` declared `definition` (not null). A second element of the same key is not kept: it
+    // is declared the long way. True when the entry refers to `value` itself, which must then stay
+    // where it is while the model is built.
+    bool Add(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress,
              const CVeyValueDefinition* definition)
     {
         if (2 * (m_used + 1) > m_slots.size())
             Grow();
-        if (CEntry* slot = FindSlot(key))
+        CEntry* slot = FindSlot(key);
+        if (!slot)
+            return false;
+        ++m_used;
+        const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
+        if (!packed)
         {
             *slot = CEntry{key, &value, defaultAddress, definition};
-            if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
-            {
-                slot->packedText = packed->text.data();
-                slot->packedSize = static_cast<uint32_t>(packed->text.size());
-                slot->typeText = value.GetTypeName().data();
-                slot->typeSize = static_cast<uint32_t>(value.GetTypeName().size());
-            }
-            ++m_used;
+            return true;
         }
+        const std::string& type = value.GetTypeName();
+        *slot = CEntry{key, nullptr, defaultAddress, definition};
+        slot->packedText = Keep(packed->text.data(), packed->text.size());
+        slot->packedSize = static_cast<uint32_t>(packed->text.size());
+        slot->typeText = Keep(type.data(), type.size());
+        slot->typeSize = static_cast<uint32_t>(type.size());
+        return false;
     }
 
 private:
@@ -288,11 +323,10 @@ private:
     struct CEntry
     {
         uint64_t key = 0;
-        const CVeyElementDefinition* element = nullptr;   // null: a free slot
+        const CVeyElementDefinition* element = nullptr;   // the element when it is not packed
         int32_t defaultAddress = 0;
-        const CVeyValueDefinition* definition = nullptr;
-        // The element's packed text and type name when it is packed (they stay where they are
-        // while the model is built), else null.
+        const CVeyValueDefinition* definition = nullptr;   // null: a free slot
+        // Copies of the element's packed text and type name when it is packed, else null.
         const char* packedText = nullptr;
         const char* typeText = nullptr;
         uint32_t packedSize = 0;
@@ -304,7 +338,7 @@ private:
     {
         for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
         {
-            if (!m_slots[i].element)
+            if (!m_slots[i].definition)
                 return &m_slots[i];
             if (m_slots[i].key == key)
                 return nullptr;
@@ -316,19 +350,116 @@ private:
         std::vector<CEntry> old(std::max<size_t>(64, 2 * m_slots.size()));
         old.swap(m_slots);
         for (const CEntry& entry : old)
-            if (entry.element)
+            if (entry.definition)
                 *FindSlot(entry.key) = entry;
     }
 
     std::vector<CEntry> m_slots;
     size_t m_used = 0;
+    // A copy of `size` bytes at `text` that stays where it is for as long as the table.
+    const char* Keep(const char* text, size_t size)
+    {
+        if (size == 0)
+            return "";
+        if (m_storeLeft < size)
+        {
+            constexpr size_t kChunk = 4096;
+            const size_t chunk = std::max(size, kChunk);
+            m_store.emplace_back(new char[chunk]);
+            m_storeAt = m_store.back().get();
+            m_storeLeft = chunk;
+        }
+        char* const at = m_storeAt;
+        std::memcpy(at, text, size);
+        m_storeAt += size;
+        m_storeLeft -= size;
+        return at;
+    }
+
+    // The entries' copies of packed texts and type names, in chunks that do not move.
+    std::vector<std::unique_ptr<char[]>> m_store;
+    char* m_storeAt = nullptr;
+    size_t m_storeLeft = 0;
 };
+
+namespace
+{
+uint64_t AddSaturated(uint64_t a, uint64_t b)
+{
+    return a > ~uint64_t(0) - b ? ~uint64_t(0) : a + b;
+}
+
+// The struct types the roots reach, as counting the model's elements walks them: the types of the
+// roots and of each type's child struct elements, by position, and every type after the types it
+// contains. Not complete when a type contains itself or nests too deeply.
+struct CTypeGraph
+{
+    static constexpr size_t kNoType = ~size_t(0);
+
+    explicit CTypeGraph(size_t types) : children(types) {}
+
+    std::vector<size_t> rootTypes;   // kNoType: no type of the root's name
+    std::vector<size_t> childTypes;   // one for each child struct element, kNoType as above
+    std::vector<std::pair<size_t, size_t>> children;   // by position: its range of childTypes
+    std::vector<size_t> order;
+    bool complete = true;
+};
+
+// How many times each struct type is converted, by its position: once for each root and each
+// child struct element naming it, in every conversion of the type holding that element (the
+// members of an array are copies of the first, made without its definitions). Empty when the
+// graph is not complete: creation fails then.
+std::vector<uint64_t> CountConversions(const CTypeGraph& graph)
+{
+    if (!graph.complete)
+        return {};
+    std::vector<uint64_t> conversions(graph.children.size(), 0);
+    for (const size_t type : graph.rootTypes)
+        if (type != CTypeGraph::kNoType)
+            conversions[type] = AddSaturated(conversions[type], 1);
+    // A type's count is complete before it is handed to the types it contains.
+    for (auto it = graph.order.rbegin(); it != graph.order.rend(); ++it)
+    {
+        const uint64_t parent = conversions[*it];
+        const auto [first, last] = graph.children[*it];
+        for (size_t i = first; i < last; ++i)
+            if (const size_t child = graph.childTypes[i]; child != CTypeGraph::kNoType)
+                conversions[child] = AddSaturated(conversions[child], parent);
+    }
+    return conversions;
+}
+}
 
 // The chain of struct types being converted, innermost last, and the types to convert from.
 struct CVeyBufferManager::CConversion
 {
     explicit CConversion(const CVeyTypeDefinitions& types) : index(types) {}
     const CVeyTypeDefinition* FindType(const std::string& name) const { return index.Find(name); }
+
+    // From here on a type's value elements are freed after its last conversion, while the
+    // processor still holds them: a script of thousands of types has them by the ten thousand,
+    // and a walk over all of them once the model is built costs about as much as reading them.
+    void FreeValueElementsAfterUse(CVeyTypeDefinitions& types, const CTypeGraph& graph)
+    {
+        m_types = &types;
+        m_conversionsLeft = CountConversions(graph);
+    }
+    // `type` was converted once more.
+    void Converted(const CVeyTypeDefinition& type)
+    {
+        if (m_conversionsLeft.empty())
+            return;
+        const size_t position = index.GetPosition(type);
+        uint64_t& left = m_conversionsLeft[position];
+        if (left != kKept && left != 0 && --left == 0)
+            (*m_types)[position].GetLeafChildren().clear();
+    }
+    // `type`'s value elements stay until the model is built.
+    void Keep(const CVeyTypeDefinition& type)
+    {
+        if (!m_conversionsLeft.empty())
+            m_conversionsLeft[index.GetPosition(type)] = kKept;
+    }
 
     std::vector<const CVeyTypeDefinition*> chain;
     CStructTypeIndex index;
@@ -338,7 +469,16 @@ struct CVeyBufferManager::CConversion
     // The bytes of every leaf converted so far, as they will be once attached: counted as the
     // leaves are made, so that the model's limit is checked without another walk of the tree.
     uint64_t leafBytes = 0;
+    // Set once a leaf is made without its default bytes (past the limit above, or with a value
+    // that does not fit); until then every leaf, an array's copies among them, holds its values'
+    // defaults before it is attached, and nothing is left for WriteNewStructDefaults to write.
+    bool leavesWithoutDefaults = false;
     CValueDeclarations values;
+
+private:
+    static constexpr uint64_t kKept = ~uint64_t(0);
+    CVeyTypeDefinitions* m_types = nullptr;
+    std::vector<uint64_t> m_conversionsLeft;
 };
 
 namespace
@@ -365,13 +505,15 @@ void ReleasePreparedBytes(CVeyStruct& s)
 }
 
 // A new leaf gets its default bytes now, while the limit allows: the members of an array are
-// cloned from it with them.
-void PrepareLeafBytes(CVeyStruct& s, uint64_t& preparedBytes)
+// cloned from it with them. False when it has none.
+bool PrepareLeafBytes(CVeyStruct& s, uint64_t& preparedBytes)
 {
     auto* leaf = dynamic_cast<CVeyLeafStruct*>(&s);
     const uint64_t size = static_cast<uint64_t>(std::max<int32_t>(s.GetAddressRange().GetSize(), 0));
-    if (leaf && preparedBytes + size <= kMaxModelBytes && leaf->PrepareDefaultBytes())
-        preparedBytes += size;
+    if (!leaf || preparedBytes + size > kMaxModelBytes || !leaf->PrepareDefaultBytes())
+        return false;
+    preparedBytes += size;
+    return true;
 }
 }
 
@@ -405,8 +547,9 @@ void SplitArrayAddresses(const CVeyElementDefinition& type, CVeyElementDefinitio
 // definitions alone so that an oversized model is refused before anything is allocated. A type's
 // count is worked out once. Missing types count as nothing; a type that contains itself or nests
 // too deeply makes the whole count 0: creation fails on it and reports it. The result stops just
-// past kMaxModelElements.
-static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElementDefinitions& roots)
+// past kMaxModelElements. `graph` is given the types it walks.
+static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElementDefinitions& roots,
+                                   CTypeGraph& graph)
 {
     constexpr uint64_t tooMany = kMaxModelElements + 1;
     const auto multiply = [](uint64_t a, uint64_t b) { return b != 0 && a > tooMany / b ? tooMany : a * b; };
@@ -434,7 +577,8 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
     bool broken = false;
     // One instance of `type`: itself, its values and its child structs.
     std::function<uint64_t(const CVeyTypeDefinition&)> countType = [&](const CVeyTypeDefinition& type) -> uint64_t {
-        uint64_t& known = perType[types.GetPosition(type)];
+        const size_t position = types.GetPosition(type);
+        uint64_t& known = perType[position];
         if (known != kNotCounted)
             return known;
         if (broken || chain.size() >= kMaxStructNesting || std::find(chain.begin(), chain.end(), &type) != chain.end())
@@ -449,20 +593,39 @@ static uint64_t CountModelElements(const CStructTypeIndex& types, const CVeyElem
             for (const CVeyElementDefinition& value : type.GetLeafChildren())
                 leafMembers += valueMembers(value);
         count += std::min(leafMembers, tooMany);
+        // The child types are all found before any is counted, so that they lie together in the
+        // graph.
+        const size_t first = graph.childTypes.size();
         for (const CVeyElementDefinition& child : type.GetStructuralChildren())
         {
-            if (const CVeyTypeDefinition* childType = types.Find(child.GetTypeName()))
-                count += multiply(members(childType, child), countType(*childType));
+            const CVeyTypeDefinition* childType = types.Find(child.GetTypeName());
+            graph.childTypes.push_back(childType ? types.GetPosition(*childType) : CTypeGraph::kNoType);
+        }
+        graph.children[position] = {first, graph.childTypes.size()};
+        size_t next = first;
+        for (const CVeyElementDefinition& child : type.GetStructuralChildren())
+        {
+            if (const size_t childPosition = graph.childTypes[next++]; childPosition != CTypeGraph::kNoType)
+            {
+                const CVeyTypeDefinition& childType = types.GetType(childPosition);
+                count += multiply(members(&childType, child), countType(childType));
+            }
             count = std::min(count, tooMany);
         }
+        graph.order.push_back(position);
         chain.pop_back();
         known = count;   // the vector is never resized: the reference still holds
         return count;
     };
     uint64_t total = 0;
     for (const CVeyElementDefinition& root : roots)
-        if (const CVeyTypeDefinition* type = types.Find(root.GetTypeName()))
+    {
+        const CVeyTypeDefinition* type = types.Find(root.GetTypeName());
+        graph.rootTypes.push_back(type ? types.GetPosition(*type) : CTypeGraph::kNoType);
+        if (type)
             total = std::min(total + multiply(members(type, root), countType(*type)), tooMany);
+    }
+    graph.complete = !broken;
     return broken ? 0 : total;
 }
 
@@ -590,6 +753,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     conversion.chain.pop_back();
     if (!converted || !ConvertChildValues(*s, type, instance, conversion))
         return false;
+    conversion.Converted(type);
 
     const int32_t defaultSize = s->GetChildrenEnd();
     // The other members of an array start from the same attributes; a single struct, the usual
@@ -610,7 +774,8 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     if (kind == CVeyStruct::kLeaf)
     {
         conversion.leafBytes += static_cast<uint64_t>(std::max<int32_t>(s->GetAddressRange().GetSize(), 0));
-        PrepareLeafBytes(*s, conversion.preparedBytes);
+        if (!PrepareLeafBytes(*s, conversion.preparedBytes))
+            conversion.leavesWithoutDefaults = true;
     }
     CVeyStruct& first = *s;
     output.push_back(std::move(s));
@@ -631,6 +796,7 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     conversion.preparedBytes += withBytes * memberBytes;
     if (withBytes < extraAddresses.size())
     {
+        conversion.leavesWithoutDefaults = true;
         ReleasePreparedBytes(first);
         CVeyStructList rest = VeyCloneStructs(first, extraAddresses.size() - withBytes);
         std::move(rest.begin(), rest.end(), std::back_inserter(members));
@@ -788,8 +954,8 @@ bool CVeyBufferManager::DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinitio
     }
     // The pooled record stays where it is while values are added.
     const CVeyValueDefinition& first = *added->GetDefinition();
-    if (key)
-        conversion.values.Add(*key, valueDefinition, defaultAddress, &first);
+    if (key && conversion.values.Add(*key, valueDefinition, defaultAddress, &first))
+        conversion.Keep(type);
     for (size_t i = 0; i < extraAddresses.size(); ++i)
     {
         CVeyValueDefinition member = first;
@@ -842,7 +1008,8 @@ bool CVeyBufferManager::CreateStructs()
     GT::CTraceTextOut& trace = GetTraceTextOut();
     CVeyScriptDefinitions::CBufferGroup& definitions = CVeyScriptDefinitions::GetInstance().GetBufferGroup();
     CConversion conversion(definitions.structTypes);
-    const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs);
+    CTypeGraph graph(definitions.structTypes.size());
+    const uint64_t rootElements = CountModelElements(conversion.index, definitions.rootStructs, graph);
     if (rootElements > kMaxModelElements)
     {
         trace.Printf("Root structs are too large: more than %llu structs and values.\n",
@@ -864,6 +1031,7 @@ bool CVeyBufferManager::CreateStructs()
     const size_t typesAndRoots = definitions.structTypes.size() + definitions.rootStructs.size();
     m_structDefinitions.reserve(m_structDefinitions.size() + typesAndRoots);
     m_valueDefinitions.reserve(m_valueDefinitions.size() + definitions.structTypes.size());
+    conversion.FreeValueElementsAfterUse(definitions.structTypes, graph);
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
     for (const CVeyElementDefinition& definition : definitions.rootStructs)
     {
@@ -889,7 +1057,8 @@ bool CVeyBufferManager::CreateStructs()
                 trace.Printf("Unable to create root struct %s.\n", added.GetName().c_str());
                 return false;
             }
-            WriteNewStructDefaults(added);
+            if (conversion.leavesWithoutDefaults)
+                WriteNewStructDefaults(added);
         }
     }
     for (const CVeyElementDefinition& definition : definitions.midiStructs)

@@ -26,8 +26,6 @@ static_assert(sizeof(CVeyValue) <= 4 * sizeof(void*), "a value must stay a small
 
 namespace
 {
-const CVeyValueDefinition kEmptyValueDefinition{};
-
 // Bits per byte and sign bit (0: none) of the number encodings, by code.
 struct CNumberLayout
 {
@@ -307,14 +305,7 @@ int32_t CVeyValueDefinition::ValueToIndex(int32_t number) const
 
 // ---- CVeyValue ----
 
-CVeyValue::CVeyValue() : m_definition(&kEmptyValueDefinition)
-{
-}
-
-CVeyValue::CVeyValue(const CVeyValueDefinition* definition)
-    : m_definition(definition ? definition : &kEmptyValueDefinition)
-{
-}
+const CVeyValueDefinition CVeyValue::s_noDefinition{};
 
 bool CVeyValue::Attach(CVeyStruct* leaf)
 {

@@ -72,8 +72,12 @@ class CVeyValue : public CVeyBuffer
 public:
     enum Kind { kNumber = 0, kText = 1, kArray = 2 };
 
-    CVeyValue();
-    explicit CVeyValue(const CVeyValueDefinition* definition);
+    CVeyValue() : m_definition(&s_noDefinition) {}
+    // Inline: a leaf is built with one call per value.
+    explicit CVeyValue(const CVeyValueDefinition* definition)
+        : m_definition(definition ? definition : &s_noDefinition)
+    {
+    }
     CVeyValue(const CVeyValue&) = default;
     // A copy of `other` for another leaf whose bytes `data` are a copy of `otherData`, the bytes
     // `other` points into: the copy points at the same place in them.
@@ -162,6 +166,9 @@ private:
     inline bool TransmitThrough(CVeyRootStruct* root, uint32_t leafBegin) const;
     // Transmit after a change of the tree: the leaf's root is found again first.
     bool TransmitAfterTreeChange();
+
+    // What a value made without a definition reads.
+    static const CVeyValueDefinition s_noDefinition;
 
     CVeyStruct* m_parent = nullptr;
     uint8_t* m_bytes = nullptr;

@@ -566,6 +566,54 @@ TEST(StructCreationFromTextTest, EveryLeafStartsWithItsOwnDefaults)
     ResetModel();
 }
 
+// A type's value elements are freed once the type has been converted for the last time: a type
+// named from many places (twice in one type, in a type two roots hold, in an array, by itself)
+// gives every leaf its values, and a later type with the same value elements still shares them.
+TEST(StructCreationFromTextTest, ATypeNamedFromManyPlacesGivesEveryLeafItsValues)
+{
+    ResetModel();
+    const std::string values = "<value><type>int1x7</type><name>v</name><default>3</default></value>"
+                               "<value><type>int2x4</type><name>w</name><range>0,255</range><default>200</default>"
+                               "</value>";
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(
+        "<structType><type>leafT</type><name>$name</name>" + values +
+        "</structType>"
+        "<structType><type>pairT</type><name>$name</name><address>$address</address>"
+        "<struct><type>leafT</type><name>a</name></struct><struct><type>leafT</type><name>b</name></struct>"
+        "<struct><type>sameT</type><name>s</name></struct></structType>"
+        "<structType><type>rootAT</type><name>$name</name>"
+        "<struct><type>pairT</type><name>p</name><address>00 00</address><address>01 00</address></struct>"
+        "<struct><type>leafT</type><name>l</name><address>02 00</address></struct></structType>"
+        "<structType><type>rootBT</type><name>$name</name>"
+        "<struct><type>pairT</type><name>p</name><address>00 00</address></struct></structType>"
+        "<structType><type>rootCT</type><name>$name</name><struct><type>leafT</type><name>x</name></struct>"
+        "</structType>"
+        "<structType><type>sameT</type><name>$name</name>" + values +
+        "</structType>"
+        "<struct><type>rootAT</type><name>rA</name></struct><struct><type>rootBT</type><name>rB</name></struct>"
+        "<struct><type>rootCT</type><name>rC</name></struct>"));
+    CVeyBufferManager& manager = CVeyBufferManager::GetInstance();
+    CTraceCapture trace;
+    ASSERT_TRUE(manager.CreateStructs()) << trace.Text();
+    const CVeyValue* first = manager.FindValueOrNull("rA.p[0].a.v");
+    ASSERT_NE(first, nullptr);
+    for (const char* leaf : {"rA.p[0].a", "rA.p[0].b", "rA.p[0].s", "rA.p[1].a", "rA.p[1].b", "rA.p[1].s", "rA.l",
+                             "rB.p.a", "rB.p.b", "rB.p.s", "rC.x"})
+    {
+        SCOPED_TRACE(leaf);
+        const CVeyStruct* s = manager.FindStructOrNull(leaf);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->GetValues(), nullptr);
+        EXPECT_EQ(s->GetValues()->size(), 2u);
+        EXPECT_EQ(Hex(*s->GetData()), "03 0C 08");
+        const CVeyValue* v = manager.FindValueOrNull(std::string(leaf) + ".v");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->GetDefinition(), first->GetDefinition());
+    }
+    EXPECT_TRUE(CVeyScriptDefinitions::GetInstance().GetBufferGroup().IsEmpty());
+    ResetModel();
+}
+
 TEST(StructCreationFromTextTest, MovingAStructKeepsTheSharedRecord)
 {
     ResetModel();
