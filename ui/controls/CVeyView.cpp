@@ -154,8 +154,10 @@ bool CVeyView::OnValuesChanged(const std::vector<CVeyValue*>& changes)
 bool CVeyView::Refresh()
 {
     // A reference whose path names no value now keeps the value it had (see ReresolveValueRef).
+    // One whose brackets read the same numbers as when it was resolved names the same value.
     for (CVeyValueRef& ref : m_valueRefs)
-        ReresolveValueRef(ref);
+        if (!ref.IsCurrent())
+            ReresolveValueRef(ref);
     UpdateFromValue();
     Invalidate(nullptr);
     OnValuesChanged({});
