@@ -317,6 +317,11 @@ TEST_F(Panels, APageOpeningShowsWhatItsReferencesNameNowNotWhenItClosed)
     CSteppingControl* level = Control("main.tone.level");
     ASSERT_TRUE(cutoff->IsOpen());
     EXPECT_EQ(cutoff->GetValue(0), FindTestValue("fm.pat.tone[0].cutoff"));
+    // A change before the window's first paint is in that paint; one after it paints again.
+    Commit("fm.pat.common.level", 3);
+    EXPECT_EQ(Pixel(Window("main"), 45, 10), CSteppingControl::ColourOf(3));
+    Commit("fm.pat.common.level", 4);
+    EXPECT_EQ(Pixel(Window("main"), 45, 10), CSteppingControl::ColourOf(4));
 
     Commit("fm.pat.common.page", 0);
     ASSERT_FALSE(cutoff->IsOpen());
