@@ -100,6 +100,15 @@ CVeyAttributeReader& CVeyAttributeReader::Point(std::string name, GT::CPoint32& 
     return *this;
 }
 
+CVeyAttributeReader& CVeyAttributeReader::PointIn(std::string name, GT::CPoint32& target, int32_t low, int32_t high,
+                                                  FReport invalid)
+{
+    SDeclared& declared = Declare(std::move(name), EKind::kPointIn, &target, std::move(invalid));
+    declared.low = low;
+    declared.high = high;
+    return *this;
+}
+
 CVeyAttributeReader& CVeyAttributeReader::Colour(std::string name, GT::CShortTriple& target, FReport invalid)
 {
     Declare(std::move(name), EKind::kColour, &target, std::move(invalid));
@@ -156,6 +165,18 @@ bool CVeyAttributeReader::TakeValue(const SDeclared& declared, const std::string
             declared.invalid(value);
             return false;
         }
+        return true;
+    }
+    case EKind::kPointIn:
+    {
+        GT::CPoint32 point;
+        const auto within = [&declared](int32_t c) { return c >= declared.low && c <= declared.high; };
+        if (!GT::StringToPoint(value, &point) || !within(point.x) || !within(point.y))
+        {
+            declared.invalid(value);
+            return false;
+        }
+        *static_cast<GT::CPoint32*>(declared.target) = point;
         return true;
     }
     case EKind::kColour:

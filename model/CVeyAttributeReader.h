@@ -43,6 +43,8 @@ public:
     CVeyAttributeReader& Flag(std::string name, bool& target, FReport invalid);
     // "x,y". Without `invalid`, a bad point is passed over and the target keeps its default.
     CVeyAttributeReader& Point(std::string name, GT::CPoint32& target, FReport invalid = nullptr);
+    // "x,y" with both coordinates from `low` through `high`; `invalid` for anything else.
+    CVeyAttributeReader& PointIn(std::string name, GT::CPoint32& target, int32_t low, int32_t high, FReport invalid);
     // "r,g,b".
     CVeyAttributeReader& Colour(std::string name, GT::CShortTriple& target, FReport invalid);
     // The name of a resource of the script; `missing` when no resource has that name. The target
@@ -82,6 +84,7 @@ private:
         kNumberIn,
         kFlag,
         kPoint,
+        kPointIn,
         kColour,
     };
     struct SDeclared
