@@ -40,23 +40,18 @@ CVeyAttributeReader::~CVeyAttributeReader()
     }
 }
 
-CVeyAttributeReader::SDeclared& CVeyAttributeReader::Declare(std::string name, EKind kind, void* target,
-                                                           FReport invalid)
+CVeyAttributeReader::SDeclared& CVeyAttributeReader::Declare(std::string&& name, EKind kind, void* target,
+                                                           FReport&& invalid, FTake&& take)
 {
     // An owner declares a dozen or so; the list grows once.
     if (m_declared.empty())
         m_declared.reserve(16);
-    SDeclared& declared = m_declared.emplace_back();
-    declared.name = std::move(name);
-    declared.kind = kind;
-    declared.target = target;
-    declared.invalid = std::move(invalid);
-    return declared;
+    return m_declared.emplace_back(std::move(name), kind, target, std::move(invalid), std::move(take));
 }
 
 CVeyAttributeReader& CVeyAttributeReader::Take(std::string name, FTake take)
 {
-    Declare(std::move(name), EKind::kTake, nullptr).take = std::move(take);
+    Declare(std::move(name), EKind::kTake, nullptr, nullptr, std::move(take));
     return *this;
 }
 

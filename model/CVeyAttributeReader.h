@@ -89,6 +89,12 @@ private:
     };
     struct SDeclared
     {
+        // Made in place in the list: thousands are declared at every start.
+        SDeclared(std::string&& name, EKind kind, void* target, FReport&& invalid, FTake&& take)
+            : name(std::move(name)), kind(kind), target(target), invalid(std::move(invalid)), take(std::move(take))
+        {
+        }
+
         std::string name;
         EKind kind = EKind::kTake;
         void* target = nullptr;   // of the kind's type
@@ -98,7 +104,8 @@ private:
         FReport outside;
         FTake take;               // kTake only
     };
-    SDeclared& Declare(std::string name, EKind kind, void* target, FReport invalid = nullptr);
+    SDeclared& Declare(std::string&& name, EKind kind, void* target, FReport&& invalid = nullptr,
+                       FTake&& take = nullptr);
     static bool TakeValue(const SDeclared& declared, const std::string& value);
     // Lists of declarations emptied by readers gone, kept with their room for the next readers:
     // a start makes thousands of readers (one per class of each control), one after another.
