@@ -40,23 +40,18 @@ CVeyAttributeReader::~CVeyAttributeReader()
     }
 }
 
-CVeyAttributeReader::SDeclared& CVeyAttributeReader::Declare(std::string name, EKind kind, void* target,
-                                                           FReport invalid)
+CVeyAttributeReader::SDeclared& CVeyAttributeReader::Declare(std::string&& name, EKind kind, void* target,
+                                                           FReport&& invalid, FTake&& take)
 {
     // An owner declares a dozen or so; the list grows once.
     if (m_declared.empty())
         m_declared.reserve(16);
-    SDeclared& declared = m_declared.emplace_back();
-    declared.name = std::move(name);
-    declared.kind = kind;
-    declared.target = target;
-    declared.invalid = std::move(invalid);
-    return declared;
+    return m_declared.emplace_back(std::move(name), kind, target, std::move(invalid), std::move(take));
 }
 
 CVeyAttributeReader& CVeyAttributeReader::Take(std::string name, FTake take)
 {
-    Declare(std::move(name), EKind::kTake, nullptr).take = std::move(take);
+    Declare(std::move(name), EKind::kTake, nullptr, nullptr, std::move(take));
     return *this;
 }
 
@@ -97,6 +92,15 @@ CVeyAttributeReader& CVeyAttributeReader::Flag(std::string name, bool& target, F
 CVeyAttributeReader& CVeyAttributeReader::Point(std::string name, GT::CPoint32& target, FReport invalid)
 {
     Declare(std::move(name), EKind::kPoint, &target, std::move(invalid));
+    return *this;
+}
+
+CVeyAttributeReader& CVeyAttributeReader::PointIn(std::string name, GT::CPoint32& target, int32_t low, int32_t high,
+                                                  FReport invalid)
+{
+    SDeclared& declared = Declare(std::move(name), EKind::kPointIn, &target, std::move(invalid));
+    declared.low = low;
+    declared.high = high;
     return *this;
 }
 
@@ -156,6 +160,18 @@ bool CVeyAttributeReader::TakeValue(const SDeclared& declared, const std::string
             declared.invalid(value);
             return false;
         }
+        return true;
+    }
+    case EKind::kPointIn:
+    {
+        GT::CPoint32 point;
+        const auto within = [&declared](int32_t c) { return c >= declared.low && c <= declared.high; };
+        if (!GT::StringToPoint(value, &point) || !within(point.x) || !within(point.y))
+        {
+            declared.invalid(value);
+            return false;
+        }
+        *static_cast<GT::CPoint32*>(declared.target) = point;
         return true;
     }
     case EKind::kColour:

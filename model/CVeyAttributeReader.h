@@ -43,6 +43,8 @@ public:
     CVeyAttributeReader& Flag(std::string name, bool& target, FReport invalid);
     // "x,y". Without `invalid`, a bad point is passed over and the target keeps its default.
     CVeyAttributeReader& Point(std::string name, GT::CPoint32& target, FReport invalid = nullptr);
+    // "x,y" with both coordinates from `low` through `high`; `invalid` for anything else.
+    CVeyAttributeReader& PointIn(std::string name, GT::CPoint32& target, int32_t low, int32_t high, FReport invalid);
     // "r,g,b".
     CVeyAttributeReader& Colour(std::string name, GT::CShortTriple& target, FReport invalid);
     // The name of a resource of the script; `missing` when no resource has that name. The target
@@ -82,10 +84,17 @@ private:
         kNumberIn,
         kFlag,
         kPoint,
+        kPointIn,
         kColour,
     };
     struct SDeclared
     {
+        // Made in place in the list: thousands are declared at every start.
+        SDeclared(std::string&& name, EKind kind, void* target, FReport&& invalid, FTake&& take)
+            : name(std::move(name)), kind(kind), target(target), invalid(std::move(invalid)), take(std::move(take))
+        {
+        }
+
         std::string name;
         EKind kind = EKind::kTake;
         void* target = nullptr;   // of the kind's type
@@ -95,7 +104,8 @@ private:
         FReport outside;
         FTake take;               // kTake only
     };
-    SDeclared& Declare(std::string name, EKind kind, void* target, FReport invalid = nullptr);
+    SDeclared& Declare(std::string&& name, EKind kind, void* target, FReport&& invalid = nullptr,
+                       FTake&& take = nullptr);
     static bool TakeValue(const SDeclared& declared, const std::string& value);
     // Lists of declarations emptied by readers gone, kept with their room for the next readers:
     // a start makes thousands of readers (one per class of each control), one after another.

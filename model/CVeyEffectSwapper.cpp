@@ -6,6 +6,8 @@
 #include "model/CVeyValue.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -76,6 +78,9 @@ bool CVeyEffectSwapper::SetValuePaths(int32_t slot, const CVeyStringTable* table
 
     std::vector<CBlock>& blocks = m_blocks[unit->slot];
     blocks.clear();
+    // Every type's block names the same few values again: each path is looked up once (up to
+    // three lookups by text), not once per type.
+    std::unordered_map<std::string_view, CVeyValue*> found;
     for (const std::string& path : table->GetElements())
     {
         if (path == kDelimiter)
@@ -83,8 +88,11 @@ bool CVeyEffectSwapper::SetValuePaths(int32_t slot, const CVeyStringTable* table
             blocks.emplace_back(range, range + (unit->end - unit->first));
             continue;
         }
+        auto known = found.find(path);
+        if (known == found.end())
+            known = found.emplace(path, FindParameterValue(*unit->parameterStruct, path)).first;
         // Set directly: building the blocks sends nothing and lists nothing as changed.
-        if (CVeyValue* value = FindParameterValue(*unit->parameterStruct, path))
+        if (CVeyValue* value = known->second)
             value->RevertToDefault();
     }
 

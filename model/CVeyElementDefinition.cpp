@@ -200,20 +200,34 @@ void CVeyElementDefinition::AddPacked(std::string_view name, std::string_view va
 void CVeyElementDefinition::ListPacked() const
 {
     m_attributes.clear();
-    m_attributes.reserve(m_packed->count);
-    const char* at = m_packed->text.data();
-    const char* const end = at + m_packed->text.size();
+    AppendPacked(*m_packed, m_attributes);
+    m_packed->listed = true;
+}
+
+void CVeyElementDefinition::AppendPacked(const CPackedAttributes& packed, CAttributes& attributes)
+{
+    attributes.reserve(attributes.size() + packed.count);
+    const char* at = packed.text.data();
+    const char* const end = at + packed.text.size();
     while (at != end)
     {
         const size_t nameLength = ReadLength(at);
         const char* const name = at;
         at += nameLength;
         const size_t valueLength = ReadLength(at);
-        m_attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(name, nameLength),
-                                  std::forward_as_tuple(at, valueLength));
+        attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(name, nameLength),
+                                std::forward_as_tuple(at, valueLength));
         at += valueLength;
     }
-    m_packed->listed = true;
+}
+
+CVeyElementDefinition::CAttributes CVeyElementDefinition::CopyAttributes() const
+{
+    if (!m_packed || m_packed->listed)
+        return m_attributes;
+    CAttributes attributes;
+    AppendPacked(*m_packed, attributes);
+    return attributes;
 }
 
 void CVeyElementDefinition::ForgetPacked()

@@ -88,6 +88,10 @@ public:
         return m_attributes;
     }
 
+    // A copy of the list for an owner to take its attributes out of, made straight from the
+    // packed form when the element keeps one: the element itself stays as it is.
+    CAttributes CopyAttributes() const;
+
     // Appends one attribute; an existing one of the same name stays.
     void Add(const std::string& name, const std::string& value) { GetAttributes().emplace_back(name, value); }
     // The same for a reader filling a new element: kept packed while the element holds its
@@ -108,6 +112,7 @@ public:
 private:
     void ListPacked() const;
     void ForgetPacked();
+    static void AppendPacked(const CPackedAttributes& packed, CAttributes& attributes);
 
     std::string m_typeName;
     mutable CAttributes m_attributes;

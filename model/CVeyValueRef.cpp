@@ -2,6 +2,7 @@
 
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyExpression.h"
+#include "model/CVeyValue.h"
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ bool CVeyValueRef::Resolve(int depth)
 {
     std::string path = m_name;
     m_readValues.clear();
+    m_readNumbers.clear();
     m_value = nullptr;
     size_t position = 0;
     while (true)
@@ -53,6 +55,19 @@ bool CVeyValueRef::Resolve(int depth)
     if (!CVeyBufferManager::GetInstance().FindValue(path, found))
         return false;
     m_value = found;
+    m_readNumbers.reserve(m_readValues.size());
+    for (const CVeyValue* read : m_readValues)
+        m_readNumbers.push_back(read ? read->GetNumber() : 0);
+    return true;
+}
+
+bool CVeyValueRef::IsCurrent() const
+{
+    if (!m_value || m_readNumbers.size() != m_readValues.size())
+        return false;
+    for (size_t i = 0; i < m_readValues.size(); ++i)
+        if (!m_readValues[i] || m_readValues[i]->GetNumber() != m_readNumbers[i])
+            return false;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A view's named reference to a value: the dotted name as written in the script, in which
 // bracketed expressions are evaluated and replaced by their number before the lookup.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     bool Resolve();
     // True when one of `changes` is a value the brackets read: the owner then resolves again.
     bool DependsOnAny(const std::vector<CVeyValue*>& changes) const;
+    // Resolved, and every value its brackets read still holds the number it held then: resolving
+    // again would find the same value (a name without brackets always does).
+    bool IsCurrent() const;
 
 private:
     friend class CVeyExpression;
@@ -33,6 +37,7 @@ private:
     std::string m_name;
     CVeyValue* m_value = nullptr;
     std::vector<CVeyValue*> m_readValues;
+    std::vector<int32_t> m_readNumbers;   // each read value's number at the last Resolve
 };
 
 using CVeyValueRefs = std::vector<CVeyValueRef>;

@@ -17,6 +17,7 @@ struct SOwner
     int32_t direction = 0;
     bool flat = false;
     GT::CPoint32 position{-1, -1};
+    GT::CPoint32 extent{5, 5};
     GT::CShortTriple colour{1, 2, 3};
 
     CVeyAttributeReader Reader(std::vector<std::string>& said)
@@ -31,6 +32,7 @@ struct SOwner
             .NumberIn("direction", direction, 0, 1, says("direction"), says("direction range"))
             .Flag("flat", flat, says("flat"))
             .Point("position", position)
+            .PointIn("extent", extent, -10, 10, says("extent"))
             .Colour("colour", colour, says("colour"));
         return reader;
     }
@@ -43,7 +45,7 @@ TEST(AttributeReader, ReadsDeclaredKindsInFileOrderAndLeavesTheRest)
     std::vector<std::string> said;
     CAttributes attributes = {{"offset", "1"},      {"shape", "round"},   {"label", "a&amp;b"}, {"offset", "0x10"},
                               {"direction", "1"},   {"flat", "2"},        {"position", "3,4"},  {"colour", "9,8,7"},
-                              {"name", "knob"},     {"size", "1,1"}};
+                              {"name", "knob"},     {"size", "1,1"},      {"extent", "-10,10"}};
     ASSERT_TRUE(owner.Reader(said).Read(attributes));
     EXPECT_TRUE(said.empty());
     EXPECT_EQ(attributes, (CAttributes{{"shape", "round"}, {"size", "1,1"}}));
@@ -55,6 +57,8 @@ TEST(AttributeReader, ReadsDeclaredKindsInFileOrderAndLeavesTheRest)
     EXPECT_EQ(owner.position.x, 3);
     EXPECT_EQ(owner.position.y, 4);
     EXPECT_EQ(owner.colour, (GT::CShortTriple{9, 8, 7}));
+    EXPECT_EQ(owner.extent.x, -10);
+    EXPECT_EQ(owner.extent.y, 10);
 }
 
 TEST(AttributeReader, AbsentAttributesKeepTheDefaults)
@@ -83,6 +87,9 @@ TEST(AttributeReader, StopsAtTheFirstBadValue)
         {"not a number in a range", {{"direction", "one"}}, {"direction:one"}, {}},
         {"bad switch", {{"flat", "yes"}}, {"flat:yes"}, {}},
         {"bad colour", {{"colour", "1,2"}}, {"colour:1,2"}, {}},
+        {"point not a point", {{"extent", "3"}}, {"extent:3"}, {}},
+        {"point past its high end", {{"extent", "11,0"}}, {"extent:11,0"}, {}},
+        {"point past its low end", {{"extent", "0,-11"}}, {"extent:0,-11"}, {}},
         {"unknown before, bad, rest unread",
          {{"shape", "round"}, {"colour", "x"}, {"name", "late"}, {"offset", "z"}},
          {"colour:x"},
@@ -98,6 +105,7 @@ TEST(AttributeReader, StopsAtTheFirstBadValue)
         EXPECT_EQ(said, c.said);
         EXPECT_EQ(attributes, c.left);
         EXPECT_EQ(owner.name, "unnamed");
+        EXPECT_EQ(owner.extent.x, 5) << "a bad point leaves the default";
     }
 }
 

@@ -445,9 +445,18 @@ TEST_F(ScriptReader, PackedLeafElementsListAsWritten)
             EXPECT_EQ(packed->addresses, expected[i].addresses);
             EXPECT_EQ(packed->macros, expected[i].macros);
             EXPECT_EQ(packed->hash != 0, shape.hashed);
+            // A copy of the list is made from the packed text and leaves the element as it was.
+            const auto dumpCopied = [&] {
+                CVeyElementDefinition listed(leaves[i].GetTypeName());
+                listed.GetAttributes() = leaves[i].CopyAttributes();
+                return Dump(listed);
+            };
+            EXPECT_EQ(dumpCopied(), expected[i].dump);
+            EXPECT_FALSE(packed->listed);
             CVeyElementDefinition copy = leaves[i];
             EXPECT_EQ(Dump(copy), expected[i].dump);
             EXPECT_EQ(Dump(leaves[i]), expected[i].dump);
+            EXPECT_EQ(dumpCopied(), expected[i].dump) << "copied from the list once there is one";
             CVeyElementDefinition moved = std::move(copy);
             EXPECT_EQ(Dump(moved), expected[i].dump);
             copy = moved;

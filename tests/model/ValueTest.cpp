@@ -357,9 +357,22 @@ TEST_F(ValueTest, ReferencesEvaluateTheirBracketsAndKnowWhatTheyRead)
     EXPECT_TRUE(ref.DependsOnAny({rate}));
     EXPECT_FALSE(ref.DependsOnAny({ref.GetValue()}));
 
+    // Current while what the brackets read holds the numbers it held when resolved.
+    EXPECT_TRUE(ref.IsCurrent());
     rate->SetNumber(0);
+    EXPECT_FALSE(ref.IsCurrent());
     ASSERT_TRUE(ref.Resolve());
     EXPECT_EQ(ref.GetValue(), Manager().FindValueOrNull("fm.pat.tone[0].cutoff"));
+    EXPECT_TRUE(ref.IsCurrent());
+    CVeyValueRef plain("fm.pat.common.rate");
+    EXPECT_FALSE(plain.IsCurrent()) << "not resolved yet";
+    ASSERT_TRUE(plain.Resolve());
+    rate->SetNumber(1);
+    EXPECT_TRUE(plain.IsCurrent());
+    CVeyValueRef nowhere("fm.pat.tone[fm.pat.common.rate].nothing");
+    EXPECT_FALSE(nowhere.Resolve());
+    EXPECT_FALSE(nowhere.IsCurrent());
+    rate->SetNumber(0);
 
     CVeyValueRef sum("fm.pat.tone[fm.pat.common.rate,1,+].sw");
     ASSERT_TRUE(sum.Resolve());

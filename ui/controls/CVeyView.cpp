@@ -52,21 +52,6 @@ namespace
 // No screen comes near this many pixels. A view beyond it is a broken script: its window's picture
 // alone would take gigabytes, and its edges could not even be added up in 32 bits.
 constexpr int32_t kMostPixels = 8192;
-
-CVeyAttributeReader::FTake OnScreenPoint(GT::CPoint32& target, CVeyAttributeReader::FReport invalid)
-{
-    return [&target, invalid = std::move(invalid)](const std::string& value) {
-        GT::CPoint32 point;
-        const auto within = [](int32_t coordinate) { return coordinate >= -kMostPixels && coordinate <= kMostPixels; };
-        if (!GT::StringToPoint(value, &point) || !within(point.x) || !within(point.y))
-        {
-            invalid(value);
-            return false;
-        }
-        target = point;
-        return true;
-    };
-}
 }
 
 bool CVeyView::LoadAttributes(CAttributes& attributes)
@@ -75,8 +60,8 @@ bool CVeyView::LoadAttributes(CAttributes& attributes)
     GT::CPoint32 size;
     CVeyAttributeReader reader;
     reader.EscapedText("name", m_name)
-        .Take("position", OnScreenPoint(position, Detail("Position is invalid for view.")))
-        .Take("size", OnScreenPoint(size, Detail("Size is invalid for view.")));
+        .PointIn("position", position, -kMostPixels, kMostPixels, Detail("Position is invalid for view."))
+        .PointIn("size", size, -kMostPixels, kMostPixels, Detail("Size is invalid for view."));
     if (!reader.Read(attributes))
         return false;
     m_rect.SetRect(position.x, position.y, position.x + size.x, position.y + size.y);
@@ -154,8 +139,10 @@ bool CVeyView::OnValuesChanged(const std::vector<CVeyValue*>& changes)
 bool CVeyView::Refresh()
 {
     // A reference whose path names no value now keeps the value it had (see ReresolveValueRef).
+    // One whose brackets read the same numbers as when it was resolved names the same value.
     for (CVeyValueRef& ref : m_valueRefs)
-        ReresolveValueRef(ref);
+        if (!ref.IsCurrent())
+            ReresolveValueRef(ref);
     UpdateFromValue();
     Invalidate(nullptr);
     OnValuesChanged({});

@@ -201,6 +201,7 @@ CPanelWindow* CWindowRootPanel::NewWindow()
 
 void CWindowRootPanel::DestroyHostWindow()
 {
+    m_wholeInvalid = false;
     if (!m_window)
         return;
     CPanelWindow* window = m_window;
@@ -225,6 +226,10 @@ bool CWindowRootPanel::Open()
             CPanelWindowGroup::GetInstance().Restore();
         return false;
     }
+    // The panel's controls are refreshed as it opens and the start changes many values before
+    // the first paint; that paint draws every one of them.
+    m_window->InvalidateRect(nullptr, TRUE);
+    m_wholeInvalid = true;
     return CVeyRootPanel::Open();
 }
 
@@ -269,7 +274,7 @@ CPoint& CWindowRootPanel::ScreenToClient(CPoint& out, const CPoint& point) const
 
 void CWindowRootPanel::Invalidate(const CRect* rect)
 {
-    if (m_window && m_window->GetSafeHwnd())
+    if (!m_wholeInvalid && m_window && m_window->GetSafeHwnd())
         m_window->InvalidateRect(rect ? rect : &m_rect, TRUE);
 }
 
@@ -277,8 +282,16 @@ void CWindowRootPanel::Redraw(const CRect* rect)
 {
     if (!m_window || !m_window->GetSafeHwnd())
         return;
-    m_window->InvalidateRect(rect ? rect : &m_rect, TRUE);
+    if (!m_wholeInvalid)
+        m_window->InvalidateRect(rect ? rect : &m_rect, TRUE);
     m_window->UpdateWindow();
+}
+
+void CWindowRootPanel::Draw(const UL::CDrawInfo& info)
+{
+    // Whatever this paint leaves, later changes invalidate their own parts again.
+    m_wholeInvalid = false;
+    CVeyRootPanel::Draw(info);
 }
 
 void CWindowRootPanel::SetRect(const RECT& rect)

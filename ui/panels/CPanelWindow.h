@@ -80,9 +80,11 @@ public:
     void SetCapture(bool capture) override;
     CPoint& ClientToScreen(CPoint& out, const CPoint& point) const override;
     CPoint& ScreenToClient(CPoint& out, const CPoint& point) const override;
-    // Both do nothing while the panel has no window.
+    // Both do nothing while the panel has no window. A new window is invalid as a whole until it
+    // first paints: the parts of it are not invalidated one by one meanwhile.
     void Invalidate(const CRect* rect) override;
     void Redraw(const CRect* rect) override;
+    void Draw(const UL::CDrawInfo& info) override;
     // The panel's, then the window is resized by the same change of width and height.
     void SetRect(const RECT& rect) override;
 
@@ -94,6 +96,7 @@ protected:
     void DestroyHostWindow();
 
     CPanelWindow* m_window = nullptr;   // deletes itself once its native window is gone
+    bool m_wholeInvalid = false;        // the window has not painted since it was made
 };
 
 // The framework's panel factory: window root panels and plain node panels.

@@ -178,12 +178,13 @@ bool CVeyPanel::OnValuesChanged(const std::vector<CVeyValue*>& changes)
     {
         SetOpen(shouldOpen);
         // Children follow at once: a closing panel closes them, an opening one lets each take its
-        // own state from its condition and its values.
+        // own state from its condition and its values. A refresh takes in every change, so the
+        // children of a panel that has just opened are not handed the list again.
         for (const auto& child : m_childPanels)
             child->Refresh();
         for (const auto& child : m_childControls)
             child->Refresh();
-        reacted = true;
+        return true;
     }
     if (m_open)
     {

@@ -204,10 +204,12 @@ bool CVeyViewManager::ConvertPanel(const CVeyElementDefinition& definition, CVey
         }
     }
 
-    for (const CVeyElementDefinition& childDefinition : type->GetLeafChildren())
+    for (const CVeyElementDefinition& child : type->GetLeafChildren())
     {
-        CVeyElementDefinition child = childDefinition;
-        if (!VeyResolveMacros(macros, child.GetAttributes()))
+        // The control takes its attributes out of a copy of the list; the type's element stays
+        // packed for the next panel of this type.
+        CVeyElementDefinition::CAttributes controlAttributes = child.CopyAttributes();
+        if (!VeyResolveMacros(macros, controlAttributes))
         {
             GetTraceTextOut().Printf("Unable to resolve macros %s.\n", child.GetTypeName().c_str());
             return false;
@@ -219,8 +221,6 @@ bool CVeyViewManager::ConvertPanel(const CVeyElementDefinition& definition, CVey
             return false;
         }
         CVeyControl* control = panel.AddChildControl(std::move(made));
-        // The copy's attributes are the control's to take; only the type name is used after this.
-        CVeyElementDefinition::CAttributes controlAttributes = std::move(child.GetAttributes());
         if (!control->LoadAttributes(controlAttributes))
         {
             GetTraceTextOut().Printf("Unable to convert child control from element definitions %s.\n",

@@ -291,6 +291,55 @@ TEST_F(Panels, PagesOpenByTheirConditionAndEveryChangeRedraws)
     EXPECT_EQ(common->draws, drawsBefore) << "a closed page is not drawn";
 }
 
+TEST_F(Panels, APageOpeningShowsWhatItsReferencesNameNowNotWhenItClosed)
+{
+    // The tone page's control follows fm.pat.common.idx; idx changes while the page is closed, so
+    // the control hears nothing of it until the page opens again.
+    manager.Clear();
+    CVeyScriptDefinitions::GetInstance().GetViewGroup().Clear();
+    ASSERT_TRUE(CVeyScriptReader::GetInstance().ReadText(R"(<script>
+<panelType><type>pageT</type><name>tone</name><size>100,50</size>
+  <openCondition>fm.pat.common.page,1,==</openCondition>
+  <control><type>steppingControl</type><name>cutoff</name><position>5,5</position><size>20,20</size>
+    <valueRef>fm.pat.tone[fm.pat.common.idx].cutoff</valueRef></control>
+  <control><type>steppingControl</type><name>level</name><position>40,5</position><size>20,20</size>
+    <valueRef>fm.pat.common.level</valueRef></control>
+</panelType>
+<panelType><type>mainT</type><name>main</name><size>200,100</size>
+  <panel><type>pageT</type></panel>
+</panelType>
+<panel><type>mainT</type></panel>
+</script>)"));
+    ASSERT_TRUE(Build());
+    Commit("fm.pat.common.page", 1);
+    ASSERT_TRUE(manager.OpenRootPanel("main"));
+    CSteppingControl* cutoff = Control("main.tone.cutoff");
+    CSteppingControl* level = Control("main.tone.level");
+    ASSERT_TRUE(cutoff->IsOpen());
+    EXPECT_EQ(cutoff->GetValue(0), FindTestValue("fm.pat.tone[0].cutoff"));
+    // A change before the window's first paint is in that paint; one after it paints again.
+    Commit("fm.pat.common.level", 3);
+    EXPECT_EQ(Pixel(Window("main"), 45, 10), CSteppingControl::ColourOf(3));
+    Commit("fm.pat.common.level", 4);
+    EXPECT_EQ(Pixel(Window("main"), 45, 10), CSteppingControl::ColourOf(4));
+
+    Commit("fm.pat.common.page", 0);
+    ASSERT_FALSE(cutoff->IsOpen());
+    Commit("fm.pat.common.idx", 2);
+    Commit("fm.pat.tone[2].cutoff", 7);
+    Commit("fm.pat.common.level", 5);
+    Commit("fm.pat.common.page", 1);
+    ASSERT_TRUE(cutoff->IsOpen());
+    EXPECT_EQ(cutoff->GetValue(0), FindTestValue("fm.pat.tone[2].cutoff"));
+    EXPECT_EQ(level->GetValue(0), FindTestValue("fm.pat.common.level"));
+    EXPECT_EQ(Pixel(Window("main"), 10, 10), CSteppingControl::ColourOf(7));
+    EXPECT_EQ(Pixel(Window("main"), 45, 10), CSteppingControl::ColourOf(5));
+
+    // Open, it follows idx as it changes.
+    Commit("fm.pat.common.idx", 3);
+    EXPECT_EQ(cutoff->GetValue(0), FindTestValue("fm.pat.tone[3].cutoff"));
+}
+
 TEST_F(Panels, ClicksGoToTheLastControlUnderThePoint)
 {
     ASSERT_TRUE(Build());
