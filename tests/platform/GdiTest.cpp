@@ -584,18 +584,24 @@ uint32_t PremultipliedAsLoaded(uint32_t written)
     return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
 
-// Loads `path` and checks that it is opaque, of `size`, and holds at each pixel what `expected`
-// gives for it.
-void ExpectOpaquePicture(const std::string& path, CSize size, const std::function<uint32_t(int, int)>& expected)
+// Loads `path` and checks that it is translucent exactly when `translucent`, of `size`, and holds at
+// each pixel what `expected` gives for it.
+void ExpectPicture(const std::string& path, bool translucent, CSize size,
+                   const std::function<uint32_t(int, int)>& expected)
 {
     CBitmap loaded;
-    bool hasAlpha = true;
+    bool hasAlpha = !translucent;
     ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
-    EXPECT_FALSE(hasAlpha);
+    EXPECT_EQ(hasAlpha, translucent);
     ASSERT_EQ(loaded.GetPixelSize(), size);
     for (int y = 0; y < size.cy; ++y)
         for (int x = 0; x < size.cx; ++x)
             ASSERT_EQ(loaded.GetRow(y)[x], expected(x, y)) << x << "," << y;
+}
+
+void ExpectOpaquePicture(const std::string& path, CSize size, const std::function<uint32_t(int, int)>& expected)
+{
+    ExpectPicture(path, false, size, expected);
 }
 
 }
@@ -657,14 +663,8 @@ TEST(Gdi, PngFilesAreWrittenToReadBackQuicklyAndExactly)
         for (int y = 0; y < kHeight; ++y)
             EXPECT_EQ(filters[size_t(y)], 0) << "row " << y;
 
-        CBitmap loaded;
-        bool hasAlpha = !c.alpha;
-        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
-        EXPECT_EQ(hasAlpha, c.alpha);
-        ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                ASSERT_EQ(loaded.GetRow(y)[x], PremultipliedAsLoaded(picture.GetRow(y)[x])) << x << "," << y;
+        ExpectPicture(path, c.alpha, CSize(kWidth, kHeight),
+                      [&picture](int x, int y) { return PremultipliedAsLoaded(picture.GetRow(y)[x]); });
     }
 }
 
@@ -723,14 +723,8 @@ TEST(Gdi, PngKindsReadAsQtReadsThem)
         ASSERT_TRUE(c.image.save(QString::fromStdString(path), "PNG"));
         const QImage read = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(read.size(), QSize(kWidth, kHeight));
-        CBitmap loaded;
-        bool hasAlpha = !c.translucent;
-        ASSERT_TRUE(loaded.LoadFile(path.c_str(), &hasAlpha));
-        EXPECT_EQ(hasAlpha, c.translucent);
-        ASSERT_EQ(loaded.GetPixelSize(), CSize(kWidth, kHeight));
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                ASSERT_EQ(loaded.GetRow(y)[x], PremultipliedAsLoaded(read.pixel(x, y))) << x << "," << y;
+        ExpectPicture(path, c.translucent, CSize(kWidth, kHeight),
+                      [&read](int x, int y) { return PremultipliedAsLoaded(read.pixel(x, y)); });
     }
 }
 
