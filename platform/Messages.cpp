@@ -252,6 +252,28 @@ void ScheduleTimerCheck()
     static_cast<CMessageDispatcher*>(g_dispatcher)->ScheduleTimers(std::max<int32_t>(earliest, 1));
 }
 
+// Qt's X11 connection sets aside the input events a pass without user input reads, and hands them
+// out at the next pass that reads the connection, which only the next X event brings on: a click
+// made while a request's wait pumped would lie there until the pointer moved again. After such a
+// pump, the next loop about to wait for events makes one more pass first.
+bool g_inputMayBeSetAside = false;
+QPointer<QAbstractEventDispatcher> g_passAfterHeldInput;
+
+void PassAgainForHeldInput()
+{
+    g_inputMayBeSetAside = true;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || g_passAfterHeldInput == dispatcher)
+        return;
+    g_passAfterHeldInput = dispatcher;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [dispatcher] {
+        if (!g_inputMayBeSetAside)
+            return;
+        g_inputMayBeSetAside = false;
+        dispatcher->wakeUp();
+    });
+}
+
 // Runs one pass of a pump under `filter`, restoring the outer pump's filter afterwards, and
 // wakes the queue again when messages this pump held back are waiting.
 bool RunPump(const CPumpFilter& filter, QEventLoop::ProcessEventsFlags flags)
@@ -262,6 +284,8 @@ bool RunPump(const CPumpFilter& filter, QEventLoop::ProcessEventsFlags flags)
     const uint64_t before = g_deliveries;
     g_filter = filter;
     QCoreApplication::processEvents(flags);
+    if (flags.testFlag(QEventLoop::ExcludeUserInputEvents))
+        PassAgainForHeldInput();
     DeliverPostedMessages();
     FireDueTimers();
     g_filter = outer;
