@@ -53,6 +53,7 @@ constexpr size_t kHeaderSize = RoundUp(sizeof(CHeader));
 constexpr size_t kFirstRecord = RoundUp(sizeof(CBlock));
 
 class CThreadBlocks;
+void Release(CBlock* block, size_t count);
 // The calling thread's blocks; null before its first allocation and once the thread's objects
 // are destroyed (a model held by a static object is freed after that).
 thread_local CThreadBlocks* t_blocks = nullptr;
@@ -70,6 +71,7 @@ class CThreadBlocks
 public:
     ~CThreadBlocks()
     {
+        ReleaseFreedRun();
         t_blocks = nullptr;
         t_blocksGone = true;
         if (m_filling)
@@ -95,6 +97,33 @@ public:
         Q9_POISON(at, kHeaderSize);
         Q9_UNPOISON(at + kHeaderSize, size);
         return at + kHeaderSize;
+    }
+
+    // A record of `block` was freed on this thread. Records are freed in runs from one block (a
+    // type's script elements once the type is converted, a cleared model's leaves in the order
+    // they were made): the block's count is lowered once for the run, not with a locked operation
+    // for each record, which costs more than the rest of freeing it.
+    void NoteFreedRecord(CBlock* block)
+    {
+        if (block == m_runBlock)
+        {
+            ++m_runRecords;
+            return;
+        }
+        ReleaseFreedRun();
+        m_runBlock = block;
+        m_runRecords = 1;
+    }
+
+    // Lowers the count of the block of the run freed last. The run's records keep the block alive
+    // until then; the block may be emptied and recycled by it.
+    void ReleaseFreedRun()
+    {
+        CBlock* const block = m_runBlock;
+        if (!block)
+            return;
+        m_runBlock = nullptr;
+        Release(block, m_runRecords);
     }
 
     // A record of `block` was freed on this thread, leaving `users`.
@@ -162,11 +191,14 @@ private:
     size_t m_handedOut = 0;
     CBlock* m_kept = nullptr;
     size_t m_keptCount = 0;
+    // The run of freed records not yet taken off their block's count.
+    CBlock* m_runBlock = nullptr;
+    size_t m_runRecords = 0;
 };
 
-void Release(CBlock* block)
+void Release(CBlock* block, size_t count)
 {
-    const size_t users = block->users.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const size_t users = block->users.fetch_sub(count, std::memory_order_acq_rel) - count;
     if (users == 0)
         CThreadBlocks::Recycle(block);
     else if (t_blocks)
@@ -210,11 +242,17 @@ void VeyModelMemory::Free(void* p) noexcept
         return;
     }
     Q9_POISON(at, kHeaderSize + header.size);
-    Release(header.block);
+    if (CThreadBlocks* blocks = ThreadBlocks())
+        blocks->NoteFreedRecord(header.block);
+    else
+        Release(header.block, 1);
 }
 
 size_t VeyModelMemory::GetKeptBytes()
 {
-    const CThreadBlocks* blocks = ThreadBlocks();
-    return blocks ? blocks->GetKeptBytes() : 0;
+    CThreadBlocks* blocks = ThreadBlocks();
+    if (!blocks)
+        return 0;
+    blocks->ReleaseFreedRun();
+    return blocks->GetKeptBytes();
 }
