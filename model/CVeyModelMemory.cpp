@@ -15,7 +15,10 @@
 
 namespace
 {
-constexpr size_t kAlign = alignof(std::max_align_t);
+// Records start on 32 bytes: a value list is copied a 32-byte record at a time, and a record that
+// straddles two cache lines costs every other store twice.
+constexpr size_t kAlign = 32;
+static_assert(kAlign % alignof(std::max_align_t) == 0, "records are aligned for any type");
 constexpr size_t kBlockSize = 64 * 1024;
 // Larger records (a leaf of hundreds of values) get a heap allocation of their own: in a block
 // they would leave too much of it unused.
@@ -63,7 +66,7 @@ void DeleteBlock(CBlock* block)
 {
     Q9_UNPOISON(block, kBlockSize);
     block->~CBlock();
-    ::operator delete(block);
+    ::operator delete(block, std::align_val_t(kAlign));
 }
 
 class CThreadBlocks
@@ -176,7 +179,7 @@ private:
         }
         else
         {
-            next = new (::operator new(kBlockSize)) CBlock;
+            next = new (::operator new(kBlockSize, std::align_val_t(kAlign))) CBlock;
             Q9_POISON(reinterpret_cast<char*>(next) + kFirstRecord, kBlockSize - kFirstRecord);
         }
         if (m_filling)
@@ -223,7 +226,7 @@ void* VeyModelMemory::Allocate(size_t size)
         return blocks->Allocate(size);
     if (size > static_cast<size_t>(-1) - kHeaderSize)
         throw std::bad_alloc();
-    char* const at = static_cast<char*>(::operator new(kHeaderSize + size));
+    char* const at = static_cast<char*>(::operator new(kHeaderSize + size, std::align_val_t(kAlign)));
     new (at) CHeader{nullptr, size};
     Q9_POISON(at, kHeaderSize);
     return at + kHeaderSize;
@@ -238,7 +241,7 @@ void VeyModelMemory::Free(void* p) noexcept
     const CHeader header = *reinterpret_cast<const CHeader*>(at);
     if (!header.block)
     {
-        ::operator delete(at);
+        ::operator delete(at, std::align_val_t(kAlign));
         return;
     }
     Q9_POISON(at, kHeaderSize + header.size);
