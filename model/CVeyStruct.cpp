@@ -395,17 +395,13 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
     const int32_t size = GetAddressRange().GetSize();
     if (m_attached || !m_data.empty() || size < 0)
         return false;
-    // The list holds plain CVeyValue records: their definitions are read without a virtual call.
-    for (const CVeyValue& value : m_values)
+    m_data.assign(static_cast<size_t>(size), 0);
+    if (!m_values.BindWithDefaults(this, m_data.data(), m_data.size()))
     {
-        const CVeyValueDefinition* definition = value.CVeyValue::GetDefinition();
-        if (!definition || definition->range.begin < 0 || definition->range.end < definition->range.begin ||
-            definition->range.end > size)
-            return false;
+        std::vector<uint8_t>().swap(m_data);
+        return false;
     }
     NoteByteWrite();
-    m_data.assign(static_cast<size_t>(size), 0);
-    m_values.BindWithDefaults(this, m_data.data(), m_data.size());
     m_bound = true;
     m_preparedDefaults = true;
     return true;

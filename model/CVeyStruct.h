@@ -285,8 +285,8 @@ public:
 
     // Before the first Attach: gives the leaf its bytes holding its values' defaults, with the
     // values pointing into them, so that clones copy both in one pass and Attach has nothing left
-    // to do for their values. False, and nothing done, when the leaf has bytes already or a value
-    // does not fit (Attach reports it).
+    // to do for their values. False, the leaf and its values left without bytes, when the leaf has
+    // bytes already or a value does not fit (Attach reports it).
     bool PrepareDefaultBytes();
     // Gives back bytes taken before the first Attach; Attach makes them anew.
     void ReleaseUnattachedBytes();

@@ -410,18 +410,30 @@ void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct
     m_size = other.m_size;
 }
 
-void CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
+bool CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
 {
     for (CVeyValue *value = m_values, *end = value + m_size; value != end; ++value)
     {
         const CVeyValueDefinition& definition = *value->m_definition;
+        const CVeyAddressRange& range = definition.range;
+        if (range.begin < 0 || range.end < range.begin || size < static_cast<size_t>(range.end))
+        {
+            // The values bound so far would point into bytes the caller gives up.
+            for (CVeyValue* bound = m_values; bound != value; ++bound)
+            {
+                bound->m_parent = nullptr;
+                bound->m_bytes = nullptr;
+            }
+            return false;
+        }
+        value->m_parent = leaf;
+        value->m_bytes = data + range.begin;
         // What RevertPlainToDefault stores, kind by kind; an array stores nothing.
-        if (!value->AttachToBytes(leaf, data, size))
-            continue;
         if (!EncodeAs(definition.encoding, definition.defaultNumber, value->m_bytes) &&
             definition.encoding == CVeyValueDefinition::kString)
             value->StoreClippedText(definition.defaultText);
     }
+    return true;
 }
 
 void CVeyLeafValues::reserve(size_t count)

@@ -384,10 +384,16 @@ TEST_F(StructTreeTest, DefaultBytesPreparedBeforeAttachGoToClonesOfTheSameSize)
         EXPECT_EQ(value.GetBytes(), leaf->GetData()->data() + 1);
     }
 
+    // A value that fits comes first: it must not be left pointing into bytes the leaf gave up.
+    CVeyValueDefinition u = v;
+    u.name = "u";
+    u.range = {0, 1};
     std::unique_ptr<CVeyStruct> narrow = MakeStruct(CVeyStruct::kLeaf, "z", 0, 1);
+    narrow->AddValue(Manager().InternValueDefinition(u));
     narrow->AddValue(Manager().InternValueDefinition(v));
     EXPECT_FALSE(static_cast<CVeyLeafStruct&>(*narrow).PrepareDefaultBytes());
     EXPECT_TRUE(narrow->GetData()->empty());
+    EXPECT_EQ(narrow->GetValues()->front().GetBytes(), nullptr);
     auto parent = MakeStruct(CVeyStruct::kRoot, "fm2", 0, 1);
     parent->AddChild(std::move(narrow));
     CTraceCapture trace;
