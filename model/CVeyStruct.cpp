@@ -59,6 +59,18 @@ void CVeyStruct::NoteTreeChanged()
     s_treeChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace
+{
+// Roots attaching their trees on this thread.
+thread_local int t_attachingRoots = 0;
+}
+
+void CVeyStruct::NoteAttached()
+{
+    if (t_attachingRoots == 0)
+        NoteTreeChanged();
+}
+
 void CVeyStruct::FindRootAgain() const
 {
     const uint64_t changes = s_treeChanges.load(std::memory_order_relaxed);
@@ -237,6 +249,16 @@ bool CVeyRootStruct::Attach(CVeyStruct*)
         GetTraceTextOut().Printf("Struct %s address range exceeds 28 bits.\n", GetPathName().c_str());
         return false;
     }
+    // The structs below note their change through the root's, once they all are attached.
+    struct CAttaching
+    {
+        CAttaching() { ++t_attachingRoots; }
+        ~CAttaching()
+        {
+            --t_attachingRoots;
+            NoteTreeChanged();
+        }
+    } attaching;
     return AttachChildren();
 }
 
@@ -311,7 +333,7 @@ bool CVeyRootStruct::SetMidiOut(IVeyTransmitter* midiOut)
 
 bool CVeyNodeStruct::Attach(CVeyStruct* parent)
 {
-    NoteTreeChanged();
+    NoteAttached();
     m_parent = parent;
     return AttachToParent(parent) && AttachChildren();
 }
@@ -357,7 +379,7 @@ CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
 
 bool CVeyLeafStruct::Attach(CVeyStruct* parent)
 {
-    NoteTreeChanged();
+    NoteAttached();
     NoteByteWrite();
     m_parent = parent;
     if (!AttachToParent(parent))

@@ -120,6 +120,10 @@ public:
 protected:
     CVeyStruct();
     bool AttachToParent(CVeyStruct* parent);
+    // NoteTreeChanged for a struct attached to its parent: while a root attaches its tree, the
+    // root notes the change once for all of them when it is done (a locked add each for a tree of
+    // ten thousand leaves costs more than attaching them), and nothing reads a kept root between.
+    static void NoteAttached();
 
     const CVeyStructDefinition* m_definition;
 
