@@ -15,10 +15,11 @@
 
 namespace
 {
-// Records start on 32 bytes: a value list is copied a 32-byte record at a time, and a record that
-// straddles two cache lines costs every other store twice.
-constexpr size_t kAlign = 32;
-static_assert(kAlign % alignof(std::max_align_t) == 0, "records are aligned for any type");
+constexpr size_t kAlign = alignof(std::max_align_t);
+// A record whose size is a multiple of 32 bytes starts on 32 bytes: a value list is 32-byte
+// records copied one store each, and a record that straddles two cache lines costs every other
+// store twice. Other records (leaves, script elements) stay packed on kAlign.
+constexpr size_t kWideAlign = 32;
 constexpr size_t kBlockSize = 64 * 1024;
 // Larger records (a leaf of hundreds of values) get a heap allocation of their own: in a block
 // they would leave too much of it unused.
@@ -66,7 +67,7 @@ void DeleteBlock(CBlock* block)
 {
     Q9_UNPOISON(block, kBlockSize);
     block->~CBlock();
-    ::operator delete(block, std::align_val_t(kAlign));
+    ::operator delete(block, std::align_val_t(kWideAlign));
 }
 
 class CThreadBlocks
@@ -89,11 +90,17 @@ public:
 
     void* Allocate(size_t size)
     {
-        const size_t needed = kHeaderSize + RoundUp(size);
-        if (!m_filling || m_used + needed > kBlockSize)
+        // Blocks start on kWideAlign; the gap left in front of a wide record is never handed out.
+        const bool wide = size % kWideAlign == 0;
+        const auto gapAt = [wide](size_t used) { return wide ? (used + kHeaderSize) % kWideAlign : 0; };
+        size_t gap = gapAt(m_used);
+        if (!m_filling || m_used + gap + kHeaderSize + RoundUp(size) > kBlockSize)
+        {
             StartBlock();
-        char* const at = reinterpret_cast<char*>(m_filling) + m_used;
-        m_used += needed;
+            gap = gapAt(m_used);
+        }
+        char* const at = reinterpret_cast<char*>(m_filling) + m_used + gap;
+        m_used += gap + kHeaderSize + RoundUp(size);
         ++m_handedOut;
         Q9_UNPOISON(at, kHeaderSize);
         new (at) CHeader{m_filling, size};
@@ -179,7 +186,7 @@ private:
         }
         else
         {
-            next = new (::operator new(kBlockSize, std::align_val_t(kAlign))) CBlock;
+            next = new (::operator new(kBlockSize, std::align_val_t(kWideAlign))) CBlock;
             Q9_POISON(reinterpret_cast<char*>(next) + kFirstRecord, kBlockSize - kFirstRecord);
         }
         if (m_filling)
@@ -224,9 +231,11 @@ void* VeyModelMemory::Allocate(size_t size)
     CThreadBlocks* blocks = size <= kLargestInBlock ? ThreadBlocks() : nullptr;
     if (blocks)
         return blocks->Allocate(size);
-    if (size > static_cast<size_t>(-1) - kHeaderSize)
+    // A record of its own starts on kWideAlign too, its header at the end of the room in front.
+    if (size > static_cast<size_t>(-1) - kWideAlign)
         throw std::bad_alloc();
-    char* const at = static_cast<char*>(::operator new(kHeaderSize + size, std::align_val_t(kAlign)));
+    char* const base = static_cast<char*>(::operator new(kWideAlign + size, std::align_val_t(kWideAlign)));
+    char* const at = base + kWideAlign - kHeaderSize;
     new (at) CHeader{nullptr, size};
     Q9_POISON(at, kHeaderSize);
     return at + kHeaderSize;
@@ -241,7 +250,7 @@ void VeyModelMemory::Free(void* p) noexcept
     const CHeader header = *reinterpret_cast<const CHeader*>(at);
     if (!header.block)
     {
-        ::operator delete(at, std::align_val_t(kAlign));
+        ::operator delete(static_cast<char*>(p) - kWideAlign, std::align_val_t(kWideAlign));
         return;
     }
     Q9_POISON(at, kHeaderSize + header.size);

@@ -211,25 +211,37 @@ uint64_t MixText(uint64_t hash, const std::string& text, bool& dollar)
 class CValueDeclarations
 {
 public:
+    CValueDeclarations() { Grow(64); }
+
     // The key of `value` declared at `defaultAddress`; false, with no key, when the element must be
     // copied before it is read: it names a macro, or it is an array (more than one address).
     static bool MakeKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
     {
-        // Packed attributes come with their hash: the element's text need not be read for it.
         if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
         {
-            key = Mix(Mix(static_cast<uint32_t>(defaultAddress) | uint64_t(1) << 32, value.GetTypeName().size()),
-                      packed->hash);
-            return !packed->macros && packed->addresses <= 1;
+            key = MakePackedKey(*packed, value.GetTypeName().size(), defaultAddress);
+            return IsAsWritten(*packed);
         }
         return MakeListKey(value, defaultAddress, key);
     }
-
-    __attribute__((always_inline)) const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value,
-                                                                   int32_t defaultAddress) const
+    // MakeKey for packed attributes of a type name of `typeSize` characters. Packed attributes
+    // come with their hash: the element's text need not be read for it.
+    static uint64_t MakePackedKey(const CVeyElementDefinition::CPackedAttributes& packed, size_t typeSize,
+                                  int32_t defaultAddress)
     {
-        if (m_slots.empty())
-            return nullptr;
+        return Mix(packed.hash, static_cast<uint32_t>(defaultAddress) | uint64_t(typeSize) << 32 | uint64_t(1) << 63);
+    }
+    static bool IsAsWritten(const CVeyElementDefinition::CPackedAttributes& packed)
+    {
+        return !packed.macros && packed.addresses <= 1;
+    }
+
+    // Find for a packed element: its attributes and type name against the copies an entry keeps,
+    // read in place, as the declared values are found by the ten thousand.
+    __attribute__((always_inline)) const CVeyValueDefinition* FindPacked(
+        uint64_t key, const CVeyElementDefinition::CPackedAttributes& packed, const std::string& type,
+        int32_t defaultAddress) const
+    {
         for (size_t i = key & m_mask;; i = (i + 1) & m_mask)
         {
             const CEntry& entry = m_slots[i];
@@ -237,22 +249,31 @@ public:
                 return nullptr;
             if (entry.key == key)
             {
-                if (entry.defaultAddress != defaultAddress)
-                    return nullptr;
-                // The usual case, a packed element against the packed one declared before, is
-                // compared here from what the entry keeps: no pointer chased on its side.
-                const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
-                if (entry.packedText)
-                {
-                    if (!packed)
-                        return nullptr;
-                    const std::string& type = value.GetTypeName();
-                    const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
-                                      SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
-                                      SameBytes(entry.typeText, type.data(), entry.typeSize);
-                    return same ? entry.definition : nullptr;
-                }
-                return entry.element == &value || Same(*entry.element, value) ? entry.definition : nullptr;
+                const bool same = entry.packedText && entry.defaultAddress == defaultAddress &&
+                                  entry.packedSize == packed.text.size() && entry.typeSize == type.size() &&
+                                  SameBytes(entry.packedText, packed.text.data(), entry.packedSize) &&
+                                  SameBytes(entry.typeText, type.data(), entry.typeSize);
+                return same ? entry.definition : nullptr;
+            }
+        }
+    }
+
+    // Find for any element; a packed one goes the way of FindPacked, an element kept as a list is
+    // compared with the element that declared the entry.
+    const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
+    {
+        if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
+            return FindPacked(key, *packed, value.GetTypeName(), defaultAddress);
+        for (size_t i = key & m_mask;; i = (i + 1) & m_mask)
+        {
+            const CEntry& entry = m_slots[i];
+            if (!entry.definition)
+                return nullptr;
+            if (entry.key == key)
+            {
+                const bool same = !entry.packedText && entry.defaultAddress == defaultAddress &&
+                                  (entry.element == &value || Same(*entry.element, value));
+                return same ? entry.definition : nullptr;
             }
         }
     }
@@ -903,20 +924,32 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         // them, without a copy, and declare what the same element declared before at the same
         // default address. That is the usual way through here, and it builds nothing.
         uint64_t key = 0;
-        const bool asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
-        if (asWritten && values)
+        bool asWritten = false;
+        const CVeyValueDefinition* declared = nullptr;
+        if (const CVeyElementDefinition::CPackedAttributes* packed = valueDefinition.GetPacked())
         {
-            if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
+            const std::string& typeName = valueDefinition.GetTypeName();
+            key = CValueDeclarations::MakePackedKey(*packed, typeName.size(), defaultAddress);
+            asWritten = CValueDeclarations::IsAsWritten(*packed);
+            if (asWritten && values)
+                declared = conversion.values.FindPacked(key, *packed, typeName, defaultAddress);
+        }
+        else
+        {
+            asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
+            if (asWritten && values)
+                declared = conversion.values.Find(key, valueDefinition, defaultAddress);
+        }
+        if (declared)
+        {
+            if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
             {
-                if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
-                {
-                    converted = false;
-                    break;
-                }
-                defaultAddress = declared->range.end;
-                end = std::max(end, defaultAddress);
-                continue;
+                converted = false;
+                break;
             }
+            defaultAddress = declared->range.end;
+            end = std::max(end, defaultAddress);
+            continue;
         }
         const size_t before = values ? values->size() : 0;
         if (!DeclareChildValue(s, type, element, valueDefinition, defaultAddress, asWritten ? &key : nullptr,
