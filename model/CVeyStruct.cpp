@@ -368,6 +368,13 @@ CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
     }
     for (const auto& child : node.m_children)
     {
+        // A leaf or root child goes straight into the copies: no list of its own in between.
+        if (typeid(*child) != typeid(CVeyNodeStruct))
+        {
+            for (size_t i = 0; i < count; ++i)
+                static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(child->Clone());
+            continue;
+        }
         CVeyStructList copies = VeyCloneStructs(*child, count);
         for (size_t i = 0; i < count; ++i)
             static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(std::move(copies[i]));
