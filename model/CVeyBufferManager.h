@@ -134,8 +134,9 @@ private:
                        CConversion& conversion);
     bool ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
                              CConversion& conversion);
+    // `valuesEnd` is set to the end of the last byte any value of `s` covers (0 without values).
     bool ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,
-                            CConversion& conversion);
+                            CConversion& conversion, int32_t& valuesEnd);
     // One value element that was not declared before (`key` is null when the element must be
     // copied and resolved first): declared, with its array members.
     bool DeclareChildValue(CVeyStruct& s, const CVeyTypeDefinition& type, const CVeyElementDefinition& element,

@@ -16,6 +16,10 @@
 namespace
 {
 constexpr size_t kAlign = alignof(std::max_align_t);
+// A record whose size is a multiple of 32 bytes starts on 32 bytes: a value list is 32-byte
+// records copied one store each, and a record that straddles two cache lines costs every other
+// store twice. Other records (leaves, script elements) stay packed on kAlign.
+constexpr size_t kWideAlign = 32;
 constexpr size_t kBlockSize = 64 * 1024;
 // Larger records (a leaf of hundreds of values) get a heap allocation of their own: in a block
 // they would leave too much of it unused.
@@ -53,6 +57,7 @@ constexpr size_t kHeaderSize = RoundUp(sizeof(CHeader));
 constexpr size_t kFirstRecord = RoundUp(sizeof(CBlock));
 
 class CThreadBlocks;
+void Release(CBlock* block, size_t count);
 // The calling thread's blocks; null before its first allocation and once the thread's objects
 // are destroyed (a model held by a static object is freed after that).
 thread_local CThreadBlocks* t_blocks = nullptr;
@@ -62,7 +67,7 @@ void DeleteBlock(CBlock* block)
 {
     Q9_UNPOISON(block, kBlockSize);
     block->~CBlock();
-    ::operator delete(block);
+    ::operator delete(block, std::align_val_t(kWideAlign));
 }
 
 class CThreadBlocks
@@ -70,6 +75,7 @@ class CThreadBlocks
 public:
     ~CThreadBlocks()
     {
+        ReleaseFreedRun();
         t_blocks = nullptr;
         t_blocksGone = true;
         if (m_filling)
@@ -84,17 +90,50 @@ public:
 
     void* Allocate(size_t size)
     {
-        const size_t needed = kHeaderSize + RoundUp(size);
-        if (!m_filling || m_used + needed > kBlockSize)
+        // Blocks start on kWideAlign; the gap left in front of a wide record is never handed out.
+        const bool wide = size % kWideAlign == 0;
+        const auto gapAt = [wide](size_t used) { return wide ? (used + kHeaderSize) % kWideAlign : 0; };
+        size_t gap = gapAt(m_used);
+        if (!m_filling || m_used + gap + kHeaderSize + RoundUp(size) > kBlockSize)
+        {
             StartBlock();
-        char* const at = reinterpret_cast<char*>(m_filling) + m_used;
-        m_used += needed;
+            gap = gapAt(m_used);
+        }
+        char* const at = reinterpret_cast<char*>(m_filling) + m_used + gap;
+        m_used += gap + kHeaderSize + RoundUp(size);
         ++m_handedOut;
         Q9_UNPOISON(at, kHeaderSize);
         new (at) CHeader{m_filling, size};
         Q9_POISON(at, kHeaderSize);
         Q9_UNPOISON(at + kHeaderSize, size);
         return at + kHeaderSize;
+    }
+
+    // A record of `block` was freed on this thread. Records are freed in runs from one block (a
+    // type's script elements once the type is converted, a cleared model's leaves in the order
+    // they were made): the block's count is lowered once for the run, not with a locked operation
+    // for each record, which costs more than the rest of freeing it.
+    void NoteFreedRecord(CBlock* block)
+    {
+        if (block == m_runBlock)
+        {
+            ++m_runRecords;
+            return;
+        }
+        ReleaseFreedRun();
+        m_runBlock = block;
+        m_runRecords = 1;
+    }
+
+    // Lowers the count of the block of the run freed last. The run's records keep the block alive
+    // until then; the block may be emptied and recycled by it.
+    void ReleaseFreedRun()
+    {
+        CBlock* const block = m_runBlock;
+        if (!block)
+            return;
+        m_runBlock = nullptr;
+        Release(block, m_runRecords);
     }
 
     // A record of `block` was freed on this thread, leaving `users`.
@@ -147,7 +186,7 @@ private:
         }
         else
         {
-            next = new (::operator new(kBlockSize)) CBlock;
+            next = new (::operator new(kBlockSize, std::align_val_t(kWideAlign))) CBlock;
             Q9_POISON(reinterpret_cast<char*>(next) + kFirstRecord, kBlockSize - kFirstRecord);
         }
         if (m_filling)
@@ -162,11 +201,14 @@ private:
     size_t m_handedOut = 0;
     CBlock* m_kept = nullptr;
     size_t m_keptCount = 0;
+    // The run of freed records not yet taken off their block's count.
+    CBlock* m_runBlock = nullptr;
+    size_t m_runRecords = 0;
 };
 
-void Release(CBlock* block)
+void Release(CBlock* block, size_t count)
 {
-    const size_t users = block->users.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const size_t users = block->users.fetch_sub(count, std::memory_order_acq_rel) - count;
     if (users == 0)
         CThreadBlocks::Recycle(block);
     else if (t_blocks)
@@ -189,9 +231,11 @@ void* VeyModelMemory::Allocate(size_t size)
     CThreadBlocks* blocks = size <= kLargestInBlock ? ThreadBlocks() : nullptr;
     if (blocks)
         return blocks->Allocate(size);
-    if (size > static_cast<size_t>(-1) - kHeaderSize)
+    // A record of its own starts on kWideAlign too, its header at the end of the room in front.
+    if (size > static_cast<size_t>(-1) - kWideAlign)
         throw std::bad_alloc();
-    char* const at = static_cast<char*>(::operator new(kHeaderSize + size));
+    char* const base = static_cast<char*>(::operator new(kWideAlign + size, std::align_val_t(kWideAlign)));
+    char* const at = base + kWideAlign - kHeaderSize;
     new (at) CHeader{nullptr, size};
     Q9_POISON(at, kHeaderSize);
     return at + kHeaderSize;
@@ -206,15 +250,21 @@ void VeyModelMemory::Free(void* p) noexcept
     const CHeader header = *reinterpret_cast<const CHeader*>(at);
     if (!header.block)
     {
-        ::operator delete(at);
+        ::operator delete(static_cast<char*>(p) - kWideAlign, std::align_val_t(kWideAlign));
         return;
     }
     Q9_POISON(at, kHeaderSize + header.size);
-    Release(header.block);
+    if (CThreadBlocks* blocks = ThreadBlocks())
+        blocks->NoteFreedRecord(header.block);
+    else
+        Release(header.block, 1);
 }
 
 size_t VeyModelMemory::GetKeptBytes()
 {
-    const CThreadBlocks* blocks = ThreadBlocks();
-    return blocks ? blocks->GetKeptBytes() : 0;
+    CThreadBlocks* blocks = ThreadBlocks();
+    if (!blocks)
+        return 0;
+    blocks->ReleaseFreedRun();
+    return blocks->GetKeptBytes();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Memory for the records a model holds by the ten thousand (leaves and their value lists): taken
 // one after another from blocks of 64 KiB instead of one heap allocation each. A block is given
-// back once the last record in it is freed, and is kept for the next model, whose records then
-// land in memory that is already mapped. A whole instrument is built in one pass and cleared in
-// one pass, so a block rarely holds records of two models.
+// back once the last record in it is freed (a thread takes the records it frees off their block's
+// count a run at a time: a run ends with its next free from another block, GetKeptBytes or the
+// thread's end), and is kept for the next model, whose records then land in memory that is
+// already mapped. A whole instrument is built in one pass and cleared in one pass, so a block
+// rarely holds records of two models.
 //
 // Any thread may allocate and free; each thread fills blocks of its own, and a record may be freed
 // on another thread than the one that made it.

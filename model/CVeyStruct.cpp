@@ -59,6 +59,18 @@ void CVeyStruct::NoteTreeChanged()
     s_treeChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace
+{
+// Roots attaching their trees on this thread.
+thread_local int t_attachingRoots = 0;
+}
+
+void CVeyStruct::NoteAttached()
+{
+    if (t_attachingRoots == 0)
+        NoteTreeChanged();
+}
+
 void CVeyStruct::FindRootAgain() const
 {
     const uint64_t changes = s_treeChanges.load(std::memory_order_relaxed);
@@ -237,6 +249,16 @@ bool CVeyRootStruct::Attach(CVeyStruct*)
         GetTraceTextOut().Printf("Struct %s address range exceeds 28 bits.\n", GetPathName().c_str());
         return false;
     }
+    // The structs below note their change through the root's, once they all are attached.
+    struct CAttaching
+    {
+        CAttaching() { ++t_attachingRoots; }
+        ~CAttaching()
+        {
+            --t_attachingRoots;
+            NoteTreeChanged();
+        }
+    } attaching;
     return AttachChildren();
 }
 
@@ -311,7 +333,7 @@ bool CVeyRootStruct::SetMidiOut(IVeyTransmitter* midiOut)
 
 bool CVeyNodeStruct::Attach(CVeyStruct* parent)
 {
-    NoteTreeChanged();
+    NoteAttached();
     m_parent = parent;
     return AttachToParent(parent) && AttachChildren();
 }
@@ -346,6 +368,13 @@ CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
     }
     for (const auto& child : node.m_children)
     {
+        // A leaf or root child goes straight into the copies: no list of its own in between.
+        if (typeid(*child) != typeid(CVeyNodeStruct))
+        {
+            for (size_t i = 0; i < count; ++i)
+                static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(child->Clone());
+            continue;
+        }
         CVeyStructList copies = VeyCloneStructs(*child, count);
         for (size_t i = 0; i < count; ++i)
             static_cast<CVeyNodeStruct&>(*clones[i]).m_children.push_back(std::move(copies[i]));
@@ -357,7 +386,7 @@ CVeyStructList VeyCloneStructs(const CVeyStruct& source, size_t count)
 
 bool CVeyLeafStruct::Attach(CVeyStruct* parent)
 {
-    NoteTreeChanged();
+    NoteAttached();
     NoteByteWrite();
     m_parent = parent;
     if (!AttachToParent(parent))
@@ -395,17 +424,13 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
     const int32_t size = GetAddressRange().GetSize();
     if (m_attached || !m_data.empty() || size < 0)
         return false;
-    // The list holds plain CVeyValue records: their definitions are read without a virtual call.
-    for (const CVeyValue& value : m_values)
+    m_data.assign(static_cast<size_t>(size), 0);
+    if (!m_values.BindWithDefaults(this, m_data.data(), m_data.size()))
     {
-        const CVeyValueDefinition* definition = value.CVeyValue::GetDefinition();
-        if (!definition || definition->range.begin < 0 || definition->range.end < definition->range.begin ||
-            definition->range.end > size)
-            return false;
+        std::vector<uint8_t>().swap(m_data);
+        return false;
     }
     NoteByteWrite();
-    m_data.assign(static_cast<size_t>(size), 0);
-    m_values.BindWithDefaults(this, m_data.data(), m_data.size());
     m_bound = true;
     m_preparedDefaults = true;
     return true;

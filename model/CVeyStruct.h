@@ -120,6 +120,10 @@ public:
 protected:
     CVeyStruct();
     bool AttachToParent(CVeyStruct* parent);
+    // NoteTreeChanged for a struct attached to its parent: while a root attaches its tree, the
+    // root notes the change once for all of them when it is done (a locked add each for a tree of
+    // ten thousand leaves costs more than attaching them), and nothing reads a kept root between.
+    static void NoteAttached();
 
     const CVeyStructDefinition* m_definition;
 
@@ -285,8 +289,8 @@ public:
 
     // Before the first Attach: gives the leaf its bytes holding its values' defaults, with the
     // values pointing into them, so that clones copy both in one pass and Attach has nothing left
-    // to do for their values. False, and nothing done, when the leaf has bytes already or a value
-    // does not fit (Attach reports it).
+    // to do for their values. False, the leaf and its values left without bytes, when the leaf has
+    // bytes already or a value does not fit (Attach reports it).
     bool PrepareDefaultBytes();
     // Gives back bytes taken before the first Attach; Attach makes them anew.
     void ReleaseUnattachedBytes();

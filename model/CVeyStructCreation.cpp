@@ -211,48 +211,69 @@ uint64_t MixText(uint64_t hash, const std::string& text, bool& dollar)
 class CValueDeclarations
 {
 public:
+    CValueDeclarations() { Grow(64); }
+
     // The key of `value` declared at `defaultAddress`; false, with no key, when the element must be
     // copied before it is read: it names a macro, or it is an array (more than one address).
     static bool MakeKey(const CVeyElementDefinition& value, int32_t defaultAddress, uint64_t& key)
     {
-        // Packed attributes come with their hash: the element's text need not be read for it.
         if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
         {
-            key = Mix(Mix(static_cast<uint32_t>(defaultAddress) | uint64_t(1) << 32, value.GetTypeName().size()),
-                      packed->hash);
-            return !packed->macros && packed->addresses <= 1;
+            key = MakePackedKey(*packed, value.GetTypeName().size(), defaultAddress);
+            return IsAsWritten(*packed);
         }
         return MakeListKey(value, defaultAddress, key);
     }
-
-    __attribute__((always_inline)) const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value,
-                                                                   int32_t defaultAddress) const
+    // MakeKey for packed attributes of a type name of `typeSize` characters. Packed attributes
+    // come with their hash: the element's text need not be read for it.
+    static uint64_t MakePackedKey(const CVeyElementDefinition::CPackedAttributes& packed, size_t typeSize,
+                                  int32_t defaultAddress)
     {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
+        return Mix(packed.hash, static_cast<uint32_t>(defaultAddress) | uint64_t(typeSize) << 32 | uint64_t(1) << 63);
+    }
+    static bool IsAsWritten(const CVeyElementDefinition::CPackedAttributes& packed)
+    {
+        return !packed.macros && packed.addresses <= 1;
+    }
+
+    // Find for a packed element: its attributes and type name against the copies an entry keeps,
+    // read in place, as the declared values are found by the ten thousand.
+    __attribute__((always_inline)) const CVeyValueDefinition* FindPacked(
+        uint64_t key, const CVeyElementDefinition::CPackedAttributes& packed, const std::string& type,
+        int32_t defaultAddress) const
+    {
+        for (size_t i = key & m_mask;; i = (i + 1) & m_mask)
         {
             const CEntry& entry = m_slots[i];
             if (!entry.definition)
                 return nullptr;
             if (entry.key == key)
             {
-                if (entry.defaultAddress != defaultAddress)
-                    return nullptr;
-                // The usual case, a packed element against the packed one declared before, is
-                // compared here from what the entry keeps: no pointer chased on its side.
-                const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked();
-                if (entry.packedText)
-                {
-                    if (!packed)
-                        return nullptr;
-                    const std::string& type = value.GetTypeName();
-                    const bool same = entry.packedSize == packed->text.size() && entry.typeSize == type.size() &&
-                                      SameBytes(entry.packedText, packed->text.data(), entry.packedSize) &&
-                                      SameBytes(entry.typeText, type.data(), entry.typeSize);
-                    return same ? entry.definition : nullptr;
-                }
-                return entry.element == &value || Same(*entry.element, value) ? entry.definition : nullptr;
+                const bool same = entry.packedText && entry.defaultAddress == defaultAddress &&
+                                  entry.packedSize == packed.text.size() && entry.typeSize == type.size() &&
+                                  SameBytes(entry.packedText, packed.text.data(), entry.packedSize) &&
+                                  SameBytes(entry.typeText, type.data(), entry.typeSize);
+                return same ? entry.definition : nullptr;
+            }
+        }
+    }
+
+    // Find for any element; a packed one goes the way of FindPacked, an element kept as a list is
+    // compared with the element that declared the entry.
+    const CVeyValueDefinition* Find(uint64_t key, const CVeyElementDefinition& value, int32_t defaultAddress) const
+    {
+        if (const CVeyElementDefinition::CPackedAttributes* packed = value.GetPacked())
+            return FindPacked(key, *packed, value.GetTypeName(), defaultAddress);
+        for (size_t i = key & m_mask;; i = (i + 1) & m_mask)
+        {
+            const CEntry& entry = m_slots[i];
+            if (!entry.definition)
+                return nullptr;
+            if (entry.key == key)
+            {
+                const bool same = !entry.packedText && entry.defaultAddress == defaultAddress &&
+                                  (entry.element == &value || Same(*entry.element, value));
+                return same ? entry.definition : nullptr;
             }
         }
     }
@@ -264,7 +285,7 @@ public:
              const CVeyValueDefinition* definition)
     {
         if (2 * (m_used + 1) > m_slots.size())
-            Grow();
+            Grow(std::max<size_t>(64, 2 * m_slots.size()));
         CEntry* slot = FindSlot(key);
         if (!slot)
             return false;
@@ -282,6 +303,18 @@ public:
         slot->typeText = Keep(type.data(), type.size());
         slot->typeSize = static_cast<uint32_t>(type.size());
         return false;
+    }
+
+    // Room for `entries` before the table grows: a script declares about one value of its own for
+    // each type that holds values (a name, a default of its own), and growing step by step to that
+    // size copies every entry again and again.
+    void Reserve(size_t entries)
+    {
+        size_t slots = 64;
+        while (slots < 2 * entries)
+            slots *= 2;
+        if (slots > m_slots.size())
+            Grow(slots);
     }
 
 private:
@@ -336,7 +369,7 @@ private:
     // The free slot for `key`, or null when the key is taken.
     CEntry* FindSlot(uint64_t key)
     {
-        for (size_t i = key & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1))
+        for (size_t i = key & m_mask;; i = (i + 1) & m_mask)
         {
             if (!m_slots[i].definition)
                 return &m_slots[i];
@@ -345,16 +378,19 @@ private:
         }
     }
 
-    void Grow()
+    // To `slots` entries, a power of two larger than the table has.
+    void Grow(size_t slots)
     {
-        std::vector<CEntry> old(std::max<size_t>(64, 2 * m_slots.size()));
+        std::vector<CEntry> old(slots);
         old.swap(m_slots);
+        m_mask = slots - 1;
         for (const CEntry& entry : old)
             if (entry.definition)
                 *FindSlot(entry.key) = entry;
     }
 
     std::vector<CEntry> m_slots;
+    size_t m_mask = 0;   // the slots' count less one
     size_t m_used = 0;
     // A copy of `size` bytes at `text` that stays where it is for as long as the table.
     const char* Keep(const char* text, size_t size)
@@ -751,11 +787,14 @@ bool CVeyBufferManager::ConvertStruct(int kind, CVeyElementDefinition element, C
     conversion.chain.push_back(found);
     const bool converted = ConvertChildStructs(*s, type, instance, conversion);
     conversion.chain.pop_back();
-    if (!converted || !ConvertChildValues(*s, type, instance, conversion))
+    int32_t valuesEnd = 0;
+    if (!converted || !ConvertChildValues(*s, type, instance, conversion, valuesEnd))
         return false;
     conversion.Converted(type);
 
-    const int32_t defaultSize = s->GetChildrenEnd();
+    // A leaf's size is where its values end, found while they were added: its values are not
+    // read again for it.
+    const int32_t defaultSize = s->GetChildStructs() ? s->GetChildrenEnd() : valuesEnd;
     // The other members of an array start from the same attributes; a single struct, the usual
     // case, takes them as they are.
     const CVeyElementDefinition::CAttributes memberAttributes =
@@ -859,7 +898,8 @@ bool CVeyBufferManager::ConvertChildStructs(CVeyStruct& s, const CVeyTypeDefinit
 }
 
 bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefinition& type,
-                                           const CVeyElementDefinition& element, CConversion& conversion)
+                                           const CVeyElementDefinition& element, CConversion& conversion,
+                                           int32_t& valuesEnd)
 {
     // One value per element at least: the list is not grown again and again.
     CVeyLeafValues* const values = s.GetValues();
@@ -872,6 +912,11 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
     // The end of the last value, the next one's default address: kept here rather than read back
     // through the last record and its definition for every value.
     int32_t defaultAddress = !values || values->empty() ? 0 : values->back().CVeyValue::GetAddressRange().end;
+    // The list holds plain CVeyValue records: their ranges are read without a virtual call.
+    int32_t end = 0;
+    if (values)
+        for (const CVeyValue& value : *values)
+            end = std::max(end, value.CVeyValue::GetAddressRange().end);
     bool converted = true;
     for (const CVeyElementDefinition& valueDefinition : type.GetLeafChildren())
     {
@@ -879,31 +924,47 @@ bool CVeyBufferManager::ConvertChildValues(CVeyStruct& s, const CVeyTypeDefiniti
         // them, without a copy, and declare what the same element declared before at the same
         // default address. That is the usual way through here, and it builds nothing.
         uint64_t key = 0;
-        const bool asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
-        if (asWritten && values)
+        bool asWritten = false;
+        const CVeyValueDefinition* declared = nullptr;
+        if (const CVeyElementDefinition::CPackedAttributes* packed = valueDefinition.GetPacked())
         {
-            if (const CVeyValueDefinition* declared = conversion.values.Find(key, valueDefinition, defaultAddress))
-            {
-                if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
-                {
-                    converted = false;
-                    break;
-                }
-                defaultAddress = declared->range.end;
-                continue;
-            }
+            const std::string& typeName = valueDefinition.GetTypeName();
+            key = CValueDeclarations::MakePackedKey(*packed, typeName.size(), defaultAddress);
+            asWritten = CValueDeclarations::IsAsWritten(*packed);
+            if (asWritten && values)
+                declared = conversion.values.FindPacked(key, *packed, typeName, defaultAddress);
         }
+        else
+        {
+            asWritten = CValueDeclarations::MakeKey(valueDefinition, defaultAddress, key);
+            if (asWritten && values)
+                declared = conversion.values.Find(key, valueDefinition, defaultAddress);
+        }
+        if (declared)
+        {
+            if (leaf ? !leaf->AddValueInRun(declared) : !s.AddValue(declared))
+            {
+                converted = false;
+                break;
+            }
+            defaultAddress = declared->range.end;
+            end = std::max(end, defaultAddress);
+            continue;
+        }
+        const size_t before = values ? values->size() : 0;
         if (!DeclareChildValue(s, type, element, valueDefinition, defaultAddress, asWritten ? &key : nullptr,
                                conversion))
         {
             converted = false;
             break;
         }
-        // The list holds plain CVeyValue records: their ranges are read without a virtual call.
+        for (size_t i = before; i < values->size(); ++i)
+            end = std::max(end, (*values)[i].CVeyValue::GetAddressRange().end);
         defaultAddress = values->back().CVeyValue::GetAddressRange().end;
     }
     if (leaf)
         leaf->EndValueRun();
+    valuesEnd = end;
     return converted;
 }
 
@@ -1031,6 +1092,12 @@ bool CVeyBufferManager::CreateStructs()
     const size_t typesAndRoots = definitions.structTypes.size() + definitions.rootStructs.size();
     m_structDefinitions.reserve(m_structDefinitions.size() + typesAndRoots);
     m_valueDefinitions.reserve(m_valueDefinitions.size() + definitions.structTypes.size());
+    // The values declared: about one of its own for each type that holds values, and the few
+    // that types share.
+    const size_t typesWithValues = static_cast<size_t>(
+        std::count_if(definitions.structTypes.begin(), definitions.structTypes.end(),
+                      [](const CVeyTypeDefinition& type) { return !type.GetLeafChildren().empty(); }));
+    conversion.values.Reserve(typesWithValues + 64);
     conversion.FreeValueElementsAfterUse(definitions.structTypes, graph);
     // The leaves' bytes are only allocated when a root is attached: they are counted first.
     for (const CVeyElementDefinition& definition : definitions.rootStructs)

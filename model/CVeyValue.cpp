@@ -363,10 +363,20 @@ __attribute__((target("avx2"))) void CopyRecordsWhole(const CVeyValue* from, CVe
     const __m256i shiftAt = _mm256_set_epi64x(0, shift, 0, 0);
     const char* in = reinterpret_cast<const char*>(from);
     char* out = reinterpret_cast<char*>(to);
-    for (const char* const end = in + count * sizeof(CVeyValue); in != end; in += sizeof(CVeyValue), out += sizeof(CVeyValue))
+    constexpr ptrdiff_t kPair = 2 * sizeof(CVeyValue);
+    const char* const end = in + count * sizeof(CVeyValue);
+    // Two records a turn while two are left: the loop's own count and jump are a third of the
+    // work otherwise. The leaf's two 32-bit halves replace the old leaf's.
+    for (; end - in >= kPair; in += kPair, out += kPair)
+    {
+        const __m256i first = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), shiftAt);
+        const __m256i second = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), shiftAt);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blend_epi32(first, leafAt, 0x0C));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_blend_epi32(second, leafAt, 0x0C));
+    }
+    if (in != end)
     {
         const __m256i record = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), shiftAt);
-        // The leaf's two 32-bit halves replace the old leaf's.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blend_epi32(record, leafAt, 0x0C));
     }
 }
@@ -410,18 +420,30 @@ void CVeyLeafValues::AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct
     m_size = other.m_size;
 }
 
-void CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
+bool CVeyLeafValues::BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size)
 {
     for (CVeyValue *value = m_values, *end = value + m_size; value != end; ++value)
     {
         const CVeyValueDefinition& definition = *value->m_definition;
+        const CVeyAddressRange& range = definition.range;
+        if (range.begin < 0 || range.end < range.begin || size < static_cast<size_t>(range.end))
+        {
+            // The values bound so far would point into bytes the caller gives up.
+            for (CVeyValue* bound = m_values; bound != value; ++bound)
+            {
+                bound->m_parent = nullptr;
+                bound->m_bytes = nullptr;
+            }
+            return false;
+        }
+        value->m_parent = leaf;
+        value->m_bytes = data + range.begin;
         // What RevertPlainToDefault stores, kind by kind; an array stores nothing.
-        if (!value->AttachToBytes(leaf, data, size))
-            continue;
         if (!EncodeAs(definition.encoding, definition.defaultNumber, value->m_bytes) &&
             definition.encoding == CVeyValueDefinition::kString)
             value->StoreClippedText(definition.defaultText);
     }
+    return true;
 }
 
 void CVeyLeafValues::reserve(size_t count)

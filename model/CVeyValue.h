@@ -215,10 +215,11 @@ public:
     // copies of a few leaves.
     void AssignForCopiedLeaf(const CVeyLeafValues& other, CVeyStruct* leaf, const uint8_t* otherData, uint8_t* data);
     // Points every value at its place in `leaf`'s `data` and writes its default there, as
-    // RevertPlainToDefault would; the caller has checked that every value fits, and counts the
-    // write of the leaf once for all of them. One pass with the encoders in line: a new leaf's
-    // defaults are written by the ten thousand.
-    void BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size);
+    // RevertPlainToDefault would; the caller counts the write of the leaf once for all of them.
+    // One pass with the encoders in line, each value's range checked on the way: a new leaf's
+    // defaults are written by the ten thousand. False, with every value left without bytes, when
+    // a value does not fit in `size` bytes.
+    bool BindWithDefaults(CVeyStruct* leaf, uint8_t* data, size_t size);
 
 private:
     void Release();

@@ -26,10 +26,10 @@ bool Holds(const CRecord& record)
 
 // Records of mixed sizes, small ones from blocks and large ones of their own, each filled with a
 // byte of its own: none may overlap another or lose its alignment, across blocks and after the
-// blocks are reused.
+// blocks are reused. Sizes of a multiple of 32 (160, 1600, 16 KiB, 100000) start on 32 bytes.
 TEST(ModelMemoryTest, RecordsOfMixedSizesKeepTheirBytesAcrossBlocksAndReuse)
 {
-    const size_t sizes[] = {1, 16, 24, 160, 1600, 5000, 16 * 1024, 16 * 1024 + 1, 100000};
+    const size_t sizes[] = {1, 16, 24, 160, 1600, 5000, 16 * 1024, 16 * 1024 + 1, 100000, 32, 48};
     for (int pass = 0; pass < 2; ++pass)
     {
         SCOPED_TRACE(pass == 0 ? "new blocks" : "kept blocks");
@@ -39,6 +39,11 @@ TEST(ModelMemoryTest, RecordsOfMixedSizesKeepTheirBytesAcrossBlocksAndReuse)
             const size_t size = sizes[i % (sizeof sizes / sizeof sizes[0])];
             auto* bytes = static_cast<uint8_t*>(VeyModelMemory::Allocate(size));
             ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes) % alignof(std::max_align_t), 0u) << size;
+            // Value lists are copied 32 bytes a store: such records never straddle a cache line.
+            if (size % 32 == 0)
+            {
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(bytes) % 32, 0u) << size;
+            }
             records.push_back({bytes, size, static_cast<uint8_t>(i)});
             std::memset(bytes, records.back().fill, size);
         }

@@ -384,15 +384,50 @@ TEST_F(StructTreeTest, DefaultBytesPreparedBeforeAttachGoToClonesOfTheSameSize)
         EXPECT_EQ(value.GetBytes(), leaf->GetData()->data() + 1);
     }
 
+    // A value that fits comes first: it must not be left pointing into bytes the leaf gave up.
+    CVeyValueDefinition u = v;
+    u.name = "u";
+    u.range = {0, 1};
     std::unique_ptr<CVeyStruct> narrow = MakeStruct(CVeyStruct::kLeaf, "z", 0, 1);
+    narrow->AddValue(Manager().InternValueDefinition(u));
     narrow->AddValue(Manager().InternValueDefinition(v));
     EXPECT_FALSE(static_cast<CVeyLeafStruct&>(*narrow).PrepareDefaultBytes());
     EXPECT_TRUE(narrow->GetData()->empty());
+    EXPECT_EQ(narrow->GetValues()->front().GetBytes(), nullptr);
     auto parent = MakeStruct(CVeyStruct::kRoot, "fm2", 0, 1);
     parent->AddChild(std::move(narrow));
     CTraceCapture trace;
     EXPECT_FALSE(parent->Attach(nullptr));
     EXPECT_EQ(trace.Text(), "Value address range exceeds parent struct's one. : fm2.z.v\n");
+}
+
+// A clone of a prepared leaf copies its value records whole, a few at a time: whatever their
+// number, every copied value belongs to the clone and reads the clone's own bytes.
+TEST_F(StructTreeTest, EveryValueOfAClonedLeafPointsIntoTheClonesBytes)
+{
+    for (const int count : {1, 2, 5})
+    {
+        SCOPED_TRACE(count);
+        std::unique_ptr<CVeyStruct> first = MakeStruct(CVeyStruct::kLeaf, "x", 0, count);
+        for (int i = 0; i < count; ++i)
+        {
+            CVeyValueDefinition v;
+            v.name = "v" + std::to_string(i);
+            v.range = {i, i + 1};
+            v.defaultNumber = 10 + i;
+            first->AddValue(Manager().InternValueDefinition(v));
+        }
+        ASSERT_TRUE(static_cast<CVeyLeafStruct&>(*first).PrepareDefaultBytes());
+        std::unique_ptr<CVeyStruct> clone = first->Clone();
+        ASSERT_EQ(clone->GetValues()->size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            const CVeyValue& value = (*clone->GetValues())[static_cast<size_t>(i)];
+            EXPECT_EQ(value.GetParent(), clone.get()) << i;
+            EXPECT_EQ(value.GetBytes(), clone->GetData()->data() + i) << i;
+            EXPECT_EQ(value.GetNumber(), 10 + i) << i;
+        }
+    }
 }
 
 TEST_F(StructTreeTest, RevertWriteAndWalkGoDepthFirstInChildOrder)
