@@ -51,13 +51,18 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# Debug information as line tables only: a failing test's stack trace still names files and lines,
+# and each build compiles about a quarter faster, which a two-processor machine building the tree
+# four times over feels most. A build folder of one's own takes full information for a debugger.
+debug_info=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG="-g1")
+
 # BUILD_TARGET=name limits the build to one target.
 configure_and_build() {
     local dir=$1; shift
     local launcher=() target=()
     command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     [ -n "${BUILD_TARGET:-}" ] && target=(--target "$BUILD_TARGET")
-    cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
+    cmake -S "$top" -B "$dir" -G Ninja "${launcher[@]}" "${debug_info[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
@@ -112,7 +117,8 @@ librarian)
     ;;
 test)
     install_missing
-    configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The benchmarks are no tests: `bench` builds them.
+    configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_BUILD_BENCHMARKS=OFF
     configure_and_build "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug -DQ9_SANITIZE=ON -DQ9_BUILD_BENCHMARKS=OFF
     status=0
     run_tests "$top/build" "normal build" || status=1
@@ -140,7 +146,7 @@ fuzz)
     ;;
 bench)
     install_missing
-    configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQ9_BUILD_BENCHMARKS=ON
     exec "$top/benchmarks/ratio_table.sh" "$top/build/benchmarks"
     ;;
 soak)
