@@ -68,7 +68,28 @@ void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
     Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", Bench::MinimalQtWindow(), "qt_window_MiB",
                               [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
+
+// The editor beside the peer that shows a menu bar and a line of text: what the editor's start and
+// memory cost beyond the least any program that shows text pays (reference lines, no bound).
+void BM_EditorStartBesideQtWindowWithMenu(benchmark::State& state)
+{
+    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Bench::MinimalQtWindowWithMenu(), "qt_menu_window",
+                                0, Bench::CStartSettings::FromArguments(state));
+}
+
+void BM_EditorPeakMemoryBesideQtWindowWithMenu(benchmark::State& state)
+{
+    if (!HasBundledScript())
+    {
+        state.SkipWithError("the bundled script is not beside the editor program");
+        return;
+    }
+    Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", Bench::MinimalQtWindowWithMenu(),
+                              "qt_menu_window_MiB", [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; });
+}
 }
 
 BENCHMARK(BM_EditorStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_EditorPeakMemoryBesideMinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_EditorStartBesideQtWindowWithMenu)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_EditorPeakMemoryBesideQtWindowWithMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -26,7 +26,23 @@ void BM_LibrarianPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
     Bench::CompareProgramRuns(state, Bench::BuiltLibrarian(), "librarian_MiB", Bench::MinimalQtWindow(), "qt_window_MiB",
                               [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
 }
+
+// The librarian beside the peer that shows a menu bar and a line of text: what its start and
+// memory cost beyond the least any program that shows text pays (reference lines, no bound).
+void BM_LibrarianStartBesideQtWindowWithMenu(benchmark::State& state)
+{
+    Bench::CompareProgramStarts(state, Bench::BuiltLibrarian(), "librarian", Bench::MinimalQtWindowWithMenu(),
+                                "qt_menu_window", 0, Bench::CStartSettings::FromArguments(state));
+}
+
+void BM_LibrarianPeakMemoryBesideQtWindowWithMenu(benchmark::State& state)
+{
+    Bench::CompareProgramRuns(state, Bench::BuiltLibrarian(), "librarian_MiB", Bench::MinimalQtWindowWithMenu(),
+                              "qt_menu_window_MiB", [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; });
+}
 }
 
 BENCHMARK(BM_LibrarianStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_LibrarianPeakMemoryBesideMinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LibrarianStartBesideQtWindowWithMenu)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_LibrarianPeakMemoryBesideQtWindowWithMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -4,10 +4,20 @@
 // and the program waits for input (its paint event came before the loop is about to wait; the
 // frame is flushed right after the paint). It exists only to measure against and is not part of
 // either program, which is why it may use Qt directly.
+//
+// Built a second time with Q9_PEER_SHOWS_TEXT, its window is a main window with a menu bar of one
+// menu and a line of text: the least a program that shows any text pays at its start (the font
+// configuration, the font list, a font engine and its glyphs). The start benchmarks hold that
+// floor beside the minimal program, and each program beside the floor, as reference lines.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#ifdef Q9_PEER_SHOWS_TEXT
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +43,13 @@ protected:
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+#ifdef Q9_PEER_SHOWS_TEXT
+    QMainWindow window;
+    window.menuBar()->addMenu("&File")->addAction("E&xit");
+    window.setCentralWidget(new QLabel("Peer"));
+#else
     QWidget window;
+#endif
     CPaintWatch watch;
     window.installEventFilter(&watch);
     bool reported = false;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every benchmark that holds a program against a peer or a limit in the same run and prints
 # one line per measure: the median of its paired rounds' ratios (ours over the peer's), the
-# smallest, and the bound the median must stay under, marked when it does not.
+# smallest, and the bound the median must stay under, marked when it does not. Reference lines
+# ("ref") have no bound: the start benchmarks' floor (a minimal program that shows text beside one
+# that shows none) and each program beside that floor, for reading the start lines.
 #   benchmarks/ratio_table.sh [BENCHMARK_FOLDER]   (default: build/benchmarks)
 # The figures are processor time where the benchmark measures it, so a busy machine moves them
 # less than it moves elapsed time; they still move. The benchmarks whose median moved most from one
@@ -14,6 +16,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
 # benchmark program, then its filter
 runs=(
+    bench_text_floor .
     bench_editor_start 'StartBeside|PeakMemory'
     bench_librarian_start 'StartBeside|PeakMemory'
     bench_midi_io 'ValueChange|WaitForRequested'
@@ -52,7 +55,8 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
             continue
         fi
         bound=$(counter bound "$line")
-        [ -n "$bound" ] || continue
+        reference=$(counter reference "$line")
+        [ -n "$bound" ] || [ -n "$reference" ] || continue
         name=${line%% *}
         name=${name%/iterations:*}
         median=$(counter cpu_ratio_median "$line")
@@ -62,6 +66,11 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
             minimum=$(counter ratio_min "$line")
         fi
         mark=""
+        if [ -z "$bound" ]; then
+            # A reference line: read beside the others, held to nothing.
+            printf '%-72s %8.3g %8.3g %6s\n' "$name" "${median:-0}" "${minimum:-0}" "ref"
+            continue
+        fi
         if [ -z "$median" ] || awk -v m="$median" -v b="$bound" 'BEGIN { exit !(m >= b) }'; then
             mark="  over"
             over=1

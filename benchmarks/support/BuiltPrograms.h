@@ -10,5 +10,6 @@ namespace Bench
 std::string BuiltEditor();
 std::string BuiltLibrarian();
 std::string MinimalQtWindow();        // the peer: a minimal Qt Widgets program with one window
+std::string MinimalQtWindowWithMenu(); // the same with a menu bar and a line of text
 std::string EditorFixtureScript();    // a small script for an editor without its bundled one
 }

@@ -275,6 +275,16 @@ inline CProgramRun RunUntilFirstPicture(const std::string& program, const CStart
     return run;
 }
 
+// A line with a bound is held to it; one without (0) is a reference line: the table prints its
+// ratio for reading the others and holds it to nothing.
+inline void PutBoundOrReference(benchmark::State& state, double bound)
+{
+    if (bound != 0)
+        state.counters["bound"] = bound;
+    else
+        state.counters["reference"] = 1;
+}
+
 // The smallest and the middle of the figures (the upper middle for an even count); 0 for none.
 struct CMinMedian
 {
@@ -292,7 +302,7 @@ inline CMinMedian MinAndMedian(std::vector<double> figures)
 
 // Starts the peer program, then ours, once per iteration (warm home, offscreen), and puts on the
 // benchmark's line the minimum and median of a figure of each run (`<name>_min`, `<name>_median`)
-// and of their ratio in each round, beside `bound` (none when 0). `figure` takes a run and gives
+// and of their ratio in each round, beside `bound` (a reference line when 0). `figure` takes a run and gives
 // its figure; the iteration time is our start.
 template <typename TFigure>
 void CompareProgramRuns(benchmark::State& state, const std::string& ours, const std::string& ourName,
@@ -322,13 +332,14 @@ void CompareProgramRuns(benchmark::State& state, const std::string& ours, const 
     state.counters[peerName + "_min"] = peerFigure.min;
     state.counters[peerName + "_median"] = peerFigure.median;
     ratios.Report(state, bound);
+    PutBoundOrReference(state, bound);
 }
 
 // A program's start beside the peer's, both clocks at once, with the given home and display: each
 // round starts the peer, then ours, and the benchmark's line gets the minimum and median over the
 // rounds of each program's wall time and processor time to its first picture
 // (`<name>_wall_ms_min`, `<name>_cpu_ms_median`, ...) and of the two ratios of each round
-// (`wall_ratio_min`, `cpu_ratio_median`, ...), beside the bound. The xcb settings are skipped
+// (`wall_ratio_min`, `cpu_ratio_median`, ...), beside the bound (a reference line when 0). The xcb settings are skipped
 // when there is no X display and no Xvfb to start.
 inline void CompareProgramStarts(benchmark::State& state, const std::string& ours, const std::string& ourName,
                                  const std::string& peer, const std::string& peerName, double bound,
@@ -375,6 +386,6 @@ inline void CompareProgramStarts(benchmark::State& state, const std::string& our
     put(peerName + "_cpu_ms", peerProcessor);
     put("wall_ratio", wallRatios);
     put("cpu_ratio", processorRatios);
-    state.counters["bound"] = bound;
+    PutBoundOrReference(state, bound);
 }
 }
