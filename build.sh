@@ -66,10 +66,11 @@ configure_and_build() {
     cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
-# The fuzz targets, each run for $1 seconds.
+# The fuzz targets, each run for $1 seconds. Only they are built: the rest of the tree is built
+# and tested by the other builds.
 build_and_run_fuzzers() {
     local seconds=$1
-    configure_and_build "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    BUILD_TARGET=fuzz_targets configure_and_build "$top/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQ9_FUZZ=ON -DQ9_FUZZ_SECONDS="$seconds" -DQ9_BUILD_TESTS=OFF -DQ9_BUILD_BENCHMARKS=OFF
     run_tests "$top/build-fuzz" "fuzz targets, $seconds s each" -L fuzz
 }

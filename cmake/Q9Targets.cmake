@@ -83,6 +83,11 @@ function(q9_add_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     q9_set_warnings(${name})
+    # A test's own sources are compiled for a short build: the code they check keeps the build's
+    # optimisation, and the test bodies, run once each, gain little from more. Under the sanitizers
+    # their checks made -O1 compile two to three times slower than -O0, and the tests are half of
+    # the tree's sources.
+    target_compile_options(${name} PRIVATE $<IF:$<BOOL:${Q9_SANITIZE}>,-O0,-O1>)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE q9_gui_test_main)
     else()
