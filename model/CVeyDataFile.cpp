@@ -190,6 +190,11 @@ bool CVeyDataFile::ReadImage(std::istream& stream)
 bool CVeyDataFile::Read(std::istream& stream)
 {
     UL::CWaitCursor waitCursor;
+    return ReadAndReport(stream);
+}
+
+bool CVeyDataFile::ReadAndReport(std::istream& stream)
+{
     if (!GT::ReadWithinMemory("the data file", [&] { return ReadImage(stream); }))
     {
         CVeyBufferedErrorOut::ShowMessage(kLoadFailedMessage);
@@ -202,13 +207,18 @@ bool CVeyDataFile::Read(std::istream& stream)
 bool CVeyDataFile::Load(const std::string& path)
 {
     UL::CWaitCursor waitCursor;
+    return LoadWithoutWaitCursor(path);
+}
+
+bool CVeyDataFile::LoadWithoutWaitCursor(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
     if (!file)
     {
         CVeyBufferedErrorOut::ShowMessage(kLoadFailedMessage);
         return false;
     }
-    return Read(file);
+    return ReadAndReport(file);
 }
 
 bool CVeyDataFile::Save(const std::string& path)

@@ -47,6 +47,10 @@ public:
     // Writes the header and the body. True clears the modified flag.
     virtual bool Write(std::ostream& stream);
     virtual bool Load(const std::string& path);
+    // Load without the wait cursor: for a short read in the start, before the main window's first
+    // picture, where the cursor would be set and restored before anyone could see it (and the
+    // first wait cursor costs the window system a theme's worth of animation frames).
+    bool LoadWithoutWaitCursor(const std::string& path);
     // Replaces the file at `path` only once the new contents are completely written.
     virtual bool Save(const std::string& path);
     // True when the three fields (trimmed when they were read) equal those of GetHeader.
@@ -69,6 +73,8 @@ public:
 private:
     bool WriteImage(std::ostream& stream) const;
     bool ReadImage(std::istream& stream);
+    // Read without the wait cursor: reports a failure and clears the modified flag on success.
+    bool ReadAndReport(std::istream& stream);
 
     const std::string m_magic;
     std::string m_productName;

@@ -26,7 +26,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 // Gives the platform's event code access to the protected handlers.
 struct CWndDispatch
@@ -267,6 +272,34 @@ bool PaintsOnKeptSurface(QPainter& painter, QWidget& widget)
            (window && !window->format().hasAlpha() && QGuiApplication::platformName() == QLatin1String("xcb"));
 }
 
+// A top-level window's surface is made anew for its first paint and when it grows, and the paint
+// that follows covers all of it. On X it is shared memory the window system reads from, whose
+// every page would otherwise come in by a fault of its own at the paint's first touch: a main
+// window's few megabytes cost hundreds of them, several times the cost of asking for all the
+// pages at once. The memory is only made present, not written; a system without the request
+// leaves it to faults.
+void PresentSurfaceMemory(CWnd::Impl& d, QWidget& widget)
+{
+#ifndef MADV_POPULATE_WRITE
+    constexpr int MADV_POPULATE_WRITE = 23;
+#endif
+    QBackingStore* store = widget.backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    QImage& surface = *static_cast<QImage*>(device);
+    const qint64 serial = surface.cacheKey() >> 32;
+    if (serial == d.presentSurface || surface.isNull())
+        return;
+    d.presentSurface = serial;
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    // The surface's own memory, never a copy of it: bits() on an image shared elsewhere would detach it.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(std::as_const(surface).constBits()) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(std::as_const(surface).constBits()) +
+                          static_cast<uintptr_t>(surface.sizeInBytes());
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+}
+
 bool HasChildWidgets(const QWidget& widget)
 {
     const QObjectList& children = widget.children();
@@ -343,6 +376,8 @@ void CWndWidget::paintEvent(QPaintEvent* e)
     // (the client area stayed where it was asked) is known from here on.
     PlatformDetail::ApplyPendingFrame(*m_owner->GetImpl());
     CWnd::Impl* d = m_owner->GetImpl();
+    if (isWindow())
+        PresentSurfaceMemory(*d, *this);
     const QRect client = d->ClientRect();
     QPainter painter;
     // A window that paints all of what it is given needs no old pixels kept for it: it draws

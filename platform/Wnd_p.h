@@ -54,6 +54,9 @@ struct CWnd::Impl
         bool operator==(const SurfaceStamp& other) const { return image == other.image && pixels == other.pixels; }
     };
     SurfaceStamp surfaceShowsWindow;
+    // The surface image (its serial number) of a top-level window whose memory was last made
+    // present in one call before its first paint (PresentSurfaceMemory).
+    qint64 presentSurface = 0;
     QRegion paintRegion;
     bool painting = false;
     // Height of a bar (a menu bar) that the window shows above its client area; client

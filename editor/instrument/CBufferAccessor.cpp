@@ -351,7 +351,8 @@ bool CBufferAccessor::Initialize()
     const std::string initialData = m_initialDataPath.empty()
                                         ? CVeyFolders::GetInstance().scriptFolder + CEditorNames::GetInitialDataFileName()
                                         : m_initialDataPath;
-    if (!dataFile.GetRootStruct() || !dataFile.Load(initialData))
+    // Read in the start before the main window is first drawn: no wait cursor could show.
+    if (!dataFile.GetRootStruct() || !dataFile.LoadWithoutWaitCursor(initialData))
         CVeyBufferedErrorOut::GetInstance().Write("Unable to read initial data file.\n");
     if (CVeyRootStruct* root = GetRootStruct())
         root->SetModified(false);
