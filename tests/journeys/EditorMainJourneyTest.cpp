@@ -291,8 +291,10 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     EXPECT_EQ(Milestone(*program, "started"), "");
     std::string main = m_desktop->WaitForWindow("^Talvarix Editor - Untitled$", Bound());
     ASSERT_FALSE(main.empty());
+    // The window comes up at the panel's size and grows by its bars; the window manager may take
+    // the new size after the title has changed.
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return MenuBarHeight(main) > 0; }, Bound())) << "a menu bar above the panel";
     EXPECT_EQ(m_desktop->Frame(main).width, 1000) << "the main panel's width";
-    EXPECT_GT(MenuBarHeight(main), 0) << "a menu bar above the panel";
 
     // SYSTEM only switches to the system area's window, titled as it reads: it asks the instrument
     // nothing, so no message about the missing set-up holds the window.
