@@ -302,8 +302,8 @@ inline CMinMedian MinAndMedian(std::vector<double> figures)
 
 // Starts the peer program, then ours, once per iteration (warm home, offscreen), and puts on the
 // benchmark's line the minimum and median of a figure of each run (`<name>_min`, `<name>_median`)
-// and of their ratio in each round, beside `bound` (a reference line when 0). `figure` takes a run and gives
-// its figure; the iteration time is our start.
+// and of their ratio in each round, beside `bound` (a reference line when 0). `figure` takes a run
+// and gives its figure; the iteration time is our start.
 template <typename TFigure>
 void CompareProgramRuns(benchmark::State& state, const std::string& ours, const std::string& ourName,
                         const std::string& peer, const std::string& peerName, TFigure&& figure, double bound = 0)
@@ -339,8 +339,8 @@ void CompareProgramRuns(benchmark::State& state, const std::string& ours, const 
 // round starts the peer, then ours, and the benchmark's line gets the minimum and median over the
 // rounds of each program's wall time and processor time to its first picture
 // (`<name>_wall_ms_min`, `<name>_cpu_ms_median`, ...) and of the two ratios of each round
-// (`wall_ratio_min`, `cpu_ratio_median`, ...), beside the bound (a reference line when 0). The xcb settings are skipped
-// when there is no X display and no Xvfb to start.
+// (`wall_ratio_min`, `cpu_ratio_median`, ...), beside the bound (a reference line when 0). The xcb
+// settings are skipped when there is no X display and no Xvfb to start.
 inline void CompareProgramStarts(benchmark::State& state, const std::string& ours, const std::string& ourName,
                                  const std::string& peer, const std::string& peerName, double bound,
                                  const CStartSettings& settings = {})
