@@ -1,12 +1,15 @@
-// A root panel of 500 knobs repainted through its real window: the window's paint (straight onto
-// the widget's surface, as the panel's opaque background covers the window; otherwise through
-// the back buffer and a copy), the panel's background and every knob drawn by its control,
-// beside a plain Qt widget that draws the same background and the same 500 frames straight into
-// its backing store. Twice: the panel over a background bitmap, and the panel without one (as the
-// nested panels of a real script are), where the peer fills the colour the panel shows. Both are repainted at once by the toolkit (QWidget::repaint underneath), one
-// after the other in each round; the processor time of each is paired (ratio_*, bound 1.2).
-// Before the rounds both must show the same picture. The peer is a benchmark-only widget and
-// includes Qt directly.
+// A root panel of 500 knobs in nested panels (four bands of five rows, as a real script nests its
+// sections and pages) repainted through its real window: the window's paint, every panel and
+// every knob drawn by its control, beside a plain Qt widget that draws the same picture straight
+// into its backing store. Twice: the root panel over a background bitmap, whose opaque background
+// covers the window so that the paint goes straight onto the widget's surface; and no panel with a
+// background at all, where the paint goes there too as long as the surface still shows what the
+// window's back buffer holds (otherwise through the back buffer and a copy), and the peer fills
+// the colour the panel shows. Both are repainted at once by the toolkit (QWidget::repaint
+// underneath), one after the other in each round; the processor time of each is paired (ratio_*,
+// bound 1.2). repaint_two_ways.sh counts the same rounds' instructions to check that figure.
+// Before the rounds both windows must be on the screen and show the same picture. The peer is a
+// benchmark-only widget and includes Qt directly.
 #include "editor/CResourceFactory.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyResourceManager.h"
@@ -22,10 +25,13 @@
 #include "ui/panels/CVeyViewManager.h"
 #include "benchmarks/support/PairedRounds.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -47,8 +53,37 @@ constexpr int kShownState = 64 * kStates / 128;
 constexpr int kValuesPerPart = 100;
 constexpr int kParts = kColumns * kRows / kValuesPerPart;
 
-// With `background`, the panel is drawn over a bitmap of its own size; without, over nothing of
-// its own, as the nested panels of a real script are.
+// The knobs lie in nested panels, as a real script's do: the root panel holds four bands of five
+// rows each, and every row holds 25 knobs; no nested panel has a background of its own. With
+// `background`, the root panel is drawn over a bitmap of its size; without, over nothing of its own.
+constexpr int kBands = 4;
+constexpr int kRowsPerBand = kRows / kBands;
+
+std::string RowPanelType(int band, int row)
+{
+    const int firstKnob = (band * kRowsPerBand + row) * kColumns;
+    std::string type = "<panelType><type>row" + std::to_string(band) + "_" + std::to_string(row) +
+                       "T</type><name>$name</name><position>$position</position><size>" + std::to_string(kWidth) +
+                       "," + std::to_string(kPitch) + "</size>\n";
+    for (int i = firstKnob; i < firstKnob + kColumns; ++i)
+        type += "  <control><type>knob</type><name>k" + std::to_string(i) + "</name><position>" +
+                std::to_string((i % kColumns) * kPitch + 4) + ",4</position><valueRef>fm.part[" +
+                std::to_string(i / kValuesPerPart) + "].p" + std::to_string(i % kValuesPerPart) +
+                "</valueRef><bitmapRef>knob.png</bitmapRef></control>\n";
+    return type + "</panelType>\n";
+}
+
+std::string BandPanelType(int band)
+{
+    std::string type = "<panelType><type>band" + std::to_string(band) +
+                       "T</type><name>$name</name><position>$position</position><size>" + std::to_string(kWidth) +
+                       "," + std::to_string(kRowsPerBand * kPitch) + "</size>\n";
+    for (int row = 0; row < kRowsPerBand; ++row)
+        type += "  <panel><type>row" + std::to_string(band) + "_" + std::to_string(row) + "T</type><name>row" +
+                std::to_string(row) + "</name><position>0," + std::to_string(row * kPitch) + "</position></panel>\n";
+    return type + "</panelType>\n";
+}
+
 std::string MakeScript(bool background)
 {
     std::string script = "<script>\n<bitmap><name>back</name></bitmap>\n"
@@ -60,15 +95,18 @@ std::string MakeScript(bool background)
               "<struct><type>partT</type><name>part</name>";
     for (int part = 0; part < kParts; ++part)
         script += "<address>00 00 0" + std::to_string(part) + " 00</address>";
-    script += "</struct></structType>\n<struct><type>fmT</type><name>fm</name><address>10 00 00 00</address></struct>\n"
-              "<panelType><type>benchT</type><name>bench</name><size>" +
-              std::to_string(kWidth) + "," + std::to_string(kHeight) + "</size>" +
-              (background ? "<bitmapRef>back</bitmapRef>" : "") + "\n";
-    for (int i = 0; i < kColumns * kRows; ++i)
-        script += "  <control><type>knob</type><name>k" + std::to_string(i) + "</name><position>" +
-                  std::to_string((i % kColumns) * kPitch + 4) + "," + std::to_string((i / kColumns) * kPitch + 4) +
-                  "</position><valueRef>fm.part[" + std::to_string(i / kValuesPerPart) + "].p" +
-                  std::to_string(i % kValuesPerPart) + "</valueRef><bitmapRef>knob.png</bitmapRef></control>\n";
+    script += "</struct></structType>\n<struct><type>fmT</type><name>fm</name><address>10 00 00 00</address></struct>\n";
+    for (int band = 0; band < kBands; ++band)
+    {
+        for (int row = 0; row < kRowsPerBand; ++row)
+            script += RowPanelType(band, row);
+        script += BandPanelType(band);
+    }
+    script += "<panelType><type>benchT</type><name>bench</name><size>" + std::to_string(kWidth) + "," +
+              std::to_string(kHeight) + "</size>" + (background ? "<bitmapRef>back</bitmapRef>" : "") + "\n";
+    for (int band = 0; band < kBands; ++band)
+        script += "  <panel><type>band" + std::to_string(band) + "T</type><name>band" + std::to_string(band) +
+                  "</name><position>0," + std::to_string(band * kRowsPerBand * kPitch) + "</position></panel>\n";
     return script + "</panelType>\n<panel><type>benchT</type></panel>\n</script>\n";
 }
 
@@ -137,11 +175,49 @@ bool ShowTheSamePicture(CWnd& window, CPeerPanel& peer, bool background, const s
     return !ours.isNull() && ours == theirs;
 }
 
+// One repaint of each side, each in a function of its own that is never inlined, so that an
+// instruction count (repaint_instructions.sh) can tell the two apart by name.
+[[gnu::noinline]] bool RepaintOurPanel(CWnd& window)
+{
+    window.InvalidateRect(nullptr);
+    window.UpdateWindow();
+    return true;
+}
+
+[[gnu::noinline]] bool RepaintPeerPanel(CPeerPanel& peer)
+{
+    peer.repaint();
+    return true;
+}
+
 void PumpMessages()
 {
     while (PumpAllMessages())
     {
     }
+}
+
+// Under a window manager the windows are shown some time after they are asked to be: a repaint
+// of a window that is not on the screen yet paints nothing. Waits (at most 10 s) until every shown
+// window is, or says it is not.
+bool AllWindowsOnScreen()
+{
+    const auto onScreen = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && !(widget->windowHandle() && widget->windowHandle()->isExposed()))
+                return false;
+        return true;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!onScreen())
+    {
+        if (waited.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    PumpMessages();
+    return true;
 }
 
 void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
@@ -174,6 +250,8 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
     PumpMessages();
     if (!window)
         state.SkipWithError("the panel could not be opened");
+    else if (!AllWindowsOnScreen())
+        state.SkipWithError("the windows did not come on the screen");
     else if (!ShowTheSamePicture(*window, peer, withBackground, folder.File("ours.png")))
         state.SkipWithError("the panel's window and the peer show different pictures");
     else
@@ -182,17 +260,10 @@ void RepaintPanelOf500KnobsAgainstQtWidget(benchmark::State& state)
         Bench::RunPairedRounds(
             state, 1.2,
             [&] {
-                return Bench::Timed(Bench::EClock::kProcess, [&] {
-                    window->InvalidateRect(nullptr);
-                    window->UpdateWindow();
-                    return true;
-                });
+                return Bench::Timed(Bench::EClock::kProcess, [&] { return RepaintOurPanel(*window); });
             },
             [&] {
-                return Bench::Timed(Bench::EClock::kProcess, [&] {
-                    peer.repaint();
-                    return true;
-                });
+                return Bench::Timed(Bench::EClock::kProcess, [&] { return RepaintPeerPanel(peer); });
             });
     }
     peer.hide();
