@@ -204,18 +204,6 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
 
 namespace
 {
-// Every file under `folder` with its bytes, by path.
-std::map<std::string, std::string> FilesUnder(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        if (it->is_regular_file())
-            files[it->path().string()] = ReadFileBytes(it->path().string());
-    return files;
-}
-
 // The next milestone that starts with `prefix`, without it; "<none>" when the program printed
 // none in time.
 std::string NextMilestone(CChildProcess& program, const std::string& prefix)
