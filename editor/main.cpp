@@ -4,6 +4,7 @@
 #include "editor/instrument/CBufferAccessor.h"
 #include "platform/FontConfiguration.h"
 #include "platform/StartupHeap.h"
+#include "platform/WinApp.h"
 #include "toolkit/gt/TraceTextOut.h"
 #include "toolkit/progress/CProgressBarB.h"
 
@@ -15,6 +16,7 @@ CApp theApp;
 
 int main(int argc, char** argv)
 {
+    CatchTerminationSignals();
     ApplyEditorAllocatorSettings();
     // What a start with the bundled script holds by the time it is running (its palette pictures a
     // byte a pixel); more would be pages held for nothing, as a start's peak memory.

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
+#include "platform/Messages_p.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
 
@@ -93,6 +94,7 @@ int CModalLoop::Run()
 {
     if (d->ended || !QCoreApplication::instance())
         return d->result;
+    PlatformDetail::EndIfTerminationRequested();
     QEventLoop loop;
     d->loop = &loop;
     RunningLoops().push_back(this);

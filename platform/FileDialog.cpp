@@ -2,6 +2,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/DialogLanguage_p.h"
+#include "platform/Messages_p.h"
 #include "platform/TextCodec_p.h"
 #include "platform/Wnd_p.h"
 
@@ -106,6 +107,7 @@ intptr_t CFileDialog::DoModal()
     d->dialog = &dialog;
     // The dialog reports its first folder as it opens, as the common dialog does.
     OnFolderChange();
+    PlatformDetail::EndIfTerminationRequested();
     const int result = dialog.exec();
     d->dialog = nullptr;
     // With the details hidden the dialog names the filter without the brackets it was given.

@@ -257,6 +257,8 @@ void ScheduleTimerCheck()
 // made while a request's wait pumped would lie there until the pointer moved again. After such a
 // pump, the next loop about to wait for events makes one more pass first.
 bool g_inputMayBeSetAside = false;
+// Passes of the pumps running now, nested ones counted.
+int g_pumpDepth = 0;
 QPointer<QAbstractEventDispatcher> g_passAfterHeldInput;
 
 void PassAgainForHeldInput()
@@ -283,11 +285,13 @@ bool RunPump(const CPumpFilter& filter, QEventLoop::ProcessEventsFlags flags)
     const CPumpFilter outer = g_filter;
     const uint64_t before = g_deliveries;
     g_filter = filter;
+    ++g_pumpDepth;
     QCoreApplication::processEvents(flags);
     if (flags.testFlag(QEventLoop::ExcludeUserInputEvents))
         PassAgainForHeldInput();
     DeliverPostedMessages();
     FireDueTimers();
+    --g_pumpDepth;
     g_filter = outer;
     const bool delivered = g_deliveries != before;
     // Messages this pump held back are due again under the outer pump.
@@ -338,6 +342,8 @@ void EnsureDispatcher()
         g_dispatcher = dispatcher;
     }
 }
+
+bool IsPumping() { return g_pumpDepth > 0; }
 
 void SetMainLoop(QEventLoop* loop)
 {

@@ -1,5 +1,6 @@
 #include "platform/Shell.h"
 
+#include "platform/Messages_p.h"
 #include "platform/TextCodec_p.h"
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
@@ -8,6 +9,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace
@@ -22,8 +24,12 @@ int g_programCursor = -1;
 
 int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
+    PlatformDetail::EndIfTerminationRequested();
     QWidget* parent = owner && owner->GetImpl()->widget ? owner->GetImpl()->widget.data() : nullptr;
-    QMessageBox box(parent);
+    // On the heap and watched: the box is a child of its owner's window, which deletes it when
+    // that window goes while the box is open; it must not be deleted a second time here.
+    QPointer<QMessageBox> held = new QMessageBox(parent);
+    QMessageBox& box = *held;
     // The text is shown as it stands, never read as markup; with no links to follow, the label
     // lays it out as plain lines rather than through a text document, a large part of the box's
     // first showing.
@@ -55,6 +61,7 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
         said += *c == '\n' ? ' ' : *c;
     ReportMilestone(said.c_str());
     const int chosen = box.exec();
+    delete held.data();
     switch (chosen)
     {
     case QMessageBox::Ok: return IDOK;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,9 +33,15 @@ namespace
 {
 CWinApp* g_application = nullptr;
 
-// A termination signal only writes one byte into this pipe; the main loop reads it and closes the
-// main window, so nothing runs inside the signal handler itself.
+// A termination signal only writes one byte into this pipe; the event loop that runs at the time
+// reads it, so nothing runs inside the signal handler itself. A byte that comes before the Qt
+// application exists waits in the pipe for the first loop.
 int g_signalPipe[2] = {-1, -1};
+bool g_signalsCaughtForLife = false;
+// Set once a termination signal has been read: a box or dialog asked for after it is not shown.
+bool g_terminationRequested = false;
+// The loop level of the main loop while CWinApp::Run runs it, else 0.
+int g_mainLoopLevel = 0;
 
 void OnTerminationSignal(int)
 {
@@ -45,49 +52,97 @@ void OnTerminationSignal(int)
     errno = saved;
 }
 
-// Closes the main window (or ends the main loop when there is none) for each signal received.
+bool OpenSignalPipe()
+{
+    return g_signalPipe[0] >= 0 || pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0;
+}
+
+void InstallSignalHandler(struct sigaction* savedTerm, struct sigaction* savedInt)
+{
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, savedTerm);
+    sigaction(SIGINT, &action, savedInt);
+}
+
+// The program ends here with status 0, without another step: nothing is asked and nothing more
+// is written. Every file the program saves is complete at any point an event loop can run (no
+// save waits on events), so none is left half written.
+[[noreturn]] void EndAtOnce()
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}
+
+// True when the main loop runs with nothing over it: no box, dialog, menu or file dialog (each a
+// loop of its own), no progress window or request's wait pumping, and the start is over.
+bool MainLoopIsAlone()
+{
+    return g_mainLoopLevel > 0 && QThread::currentThread()->loopLevel() == g_mainLoopLevel &&
+           !PlatformDetail::IsPumping() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+}
+
+// What a termination signal does once an event loop reads it. From the main loop alone, the main
+// window closes as the user would close it, and the shut-down saves what it saves (the view state,
+// the window positions). During the start, or with a box, dialog, menu, file dialog or progress
+// window open, the program ends at once: those loops own windows of the main window's, and a
+// close under them would pull the windows from beneath them; and what they would go on to do
+// (answers, saves) is nobody's to decide now.
+void OnTerminationRequested()
+{
+    g_terminationRequested = true;
+    if (!MainLoopIsAlone())
+        EndAtOnce();
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd())
+        app->m_pMainWnd->PostMessage(WM_CLOSE);
+    else
+        PostQuitMessage(0);
+}
+
+// Reads the signal pipe from the event loops while RunApplication runs. When the program has not
+// caught the signals for its whole life (a test that runs an application object), they are caught
+// here for the run only.
 class CTerminationSignals
 {
 public:
     CTerminationSignals()
     {
-        if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        if (!OpenSignalPipe())
             return;
         m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [] {
             char bytes[16];
+            bool received = false;
             while (read(g_signalPipe[0], bytes, sizeof bytes) > 0)
-            {
-            }
-            CWinApp* app = AfxGetApp();
-            if (app && app->m_pMainWnd && app->m_pMainWnd->GetSafeHwnd())
-                app->m_pMainWnd->PostMessage(WM_CLOSE);
-            else
-                PostQuitMessage(0);
+                received = true;
+            if (received)
+                OnTerminationRequested();
         });
-        struct sigaction action = {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &action, &m_savedTerm);
-        sigaction(SIGINT, &action, &m_savedInt);
-        m_installed = true;
+        if (!g_signalsCaughtForLife)
+        {
+            InstallSignalHandler(&m_savedTerm, &m_savedInt);
+            m_installed = true;
+        }
     }
 
     ~CTerminationSignals()
     {
-        if (m_installed)
-        {
-            sigaction(SIGTERM, &m_savedTerm, nullptr);
-            sigaction(SIGINT, &m_savedInt, nullptr);
-        }
         m_notifier.reset();
+        if (!m_installed)
+            return;
+        sigaction(SIGTERM, &m_savedTerm, nullptr);
+        sigaction(SIGINT, &m_savedInt, nullptr);
         for (int& fd : g_signalPipe)
         {
             if (fd >= 0)
                 close(fd);
             fd = -1;
         }
+        g_terminationRequested = false;
     }
 
 private:
@@ -96,6 +151,23 @@ private:
     struct sigaction m_savedInt = {};
     bool m_installed = false;
 };
+}
+
+void CatchTerminationSignals()
+{
+    if (g_signalsCaughtForLife || !OpenSignalPipe())
+        return;
+    InstallSignalHandler(nullptr, nullptr);
+    g_signalsCaughtForLife = true;
+}
+
+namespace PlatformDetail
+{
+void EndIfTerminationRequested()
+{
+    if (g_terminationRequested)
+        EndAtOnce();
+}
 }
 
 namespace
@@ -323,7 +395,9 @@ int CWinApp::Run()
         d->inIdle = false;
     });
     PlatformDetail::SetMainLoop(&loop);
+    const int outerLevel = std::exchange(g_mainLoopLevel, mainLevel);
     const int code = loop.exec();
+    g_mainLoopLevel = outerLevel;
     PlatformDetail::SetMainLoop(nullptr);
     QObject::disconnect(connection);
     return code;
@@ -334,12 +408,13 @@ CWinApp* AfxGetApp() { return g_application; }
 int RunApplication(CWinApp& application, int& argc, char** argv)
 {
     CGuiBootstrap bootstrap(argc, argv);
+    // From the start's first box on.
+    CTerminationSignals termination;
     CFirstPictureWatch firstPicture(application);
     g_firstPicture = &firstPicture;
     int code = 0;
     if (application.InitInstance())
     {
-        CTerminationSignals termination;
         ReportMilestone("started");
         code = application.Run();
     }

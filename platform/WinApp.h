@@ -57,9 +57,18 @@ private:
 CWinApp* AfxGetApp();
 
 // What main() calls: bootstrap, InitInstance, Run, ExitInstance, shutdown. `argc` and `argv`
-// must outlive the call. Once started, SIGTERM and SIGINT close the main window as the user would
-// (WM_CLOSE), so a session's end or a Ctrl+C in a terminal shuts the program down in order.
+// must outlive the call. SIGTERM and SIGINT (a session's end, a Ctrl+C in a terminal) end the
+// program with status 0 and ask nothing. When the main loop runs with nothing open over it, they
+// close the main window as the user would (WM_CLOSE) and the program shuts down in order, saving
+// what its shut-down saves; a box or dialog that close would open (save the changes?) is not
+// shown and the program ends there. During the start, or with a box, dialog, menu, file dialog or
+// progress window open, the program ends at once and writes nothing more.
 int RunApplication(CWinApp& application, int& argc, char** argv);
+
+// Catches SIGTERM and SIGINT for the rest of the process's life, before any window exists: main()
+// calls it first, so a signal during the earliest start waits for RunApplication's first event
+// loop, which handles it as above, instead of ending the program by the signal.
+void CatchTerminationSignals();
 
 // Start-up milestones for benchmarks and tests that watch the program from outside: when the
 // environment variable Q9_MILESTONES is set, each is printed to standard output as

@@ -3,6 +3,7 @@
 #include "platform/FontConfiguration.h"
 #include "platform/PaintThreads.h"
 #include "platform/StartupHeap.h"
+#include "platform/WinApp.h"
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <string>
@@ -12,6 +13,7 @@ CApp theApp;
 
 int main(int argc, char** argv)
 {
+    CatchTerminationSignals();
     // What the start holds by the time its first picture is there (the font set-up its menus and
     // status bar need, its frames and the image list) is filled at once: it touches all of it
     // anyway, and a page at a time costs far more.

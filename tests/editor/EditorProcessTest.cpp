@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -59,6 +61,20 @@ public:
 private:
     std::map<std::string, std::pair<bool, std::string>> m_saved;
 };
+
+// The programs on the offscreen platform with their milestones, in a home of the test's own
+// (settings, user data and the single-instance channel under `home`).
+void SetOffscreenHome(CScopedEnvironment& environment, const CTempDir& home)
+{
+    const std::string runtime = home.File("runtime");
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    environment.Set("XDG_CONFIG_HOME", home.File("config"));
+    environment.Set("XDG_DATA_HOME", home.File("data"));
+    environment.Set("XDG_RUNTIME_DIR", runtime);
+    environment.Set("Q9_MILESTONES", "1");
+}
 }
 
 TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnATerminationSignal)
@@ -174,15 +190,8 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
         fs::copy_file(std::string(std::getenv("Q9_TEST_DATA")) + "/editor/Startup.xml", script);
     }
     CTempDir home;
-    const std::string runtime = home.File("runtime");
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
     CScopedEnvironment environment;
-    environment.Set("QT_QPA_PLATFORM", "offscreen");
-    environment.Set("XDG_CONFIG_HOME", home.File("config"));
-    environment.Set("XDG_DATA_HOME", home.File("data"));
-    environment.Set("XDG_RUNTIME_DIR", runtime);
-    environment.Set("Q9_MILESTONES", "1");
+    SetOffscreenHome(environment, home);
     for (const auto& p : programs)
     {
         SCOPED_TRACE(p.program);
@@ -190,5 +199,76 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
         // The main window shows only once the start-up found what it reads beside the program.
         EXPECT_EQ(started.ReadLine(), "milestone main window shown");
         started.Kill();
+    }
+}
+
+namespace
+{
+// The next milestone that starts with `prefix`, without it; "<none>" when the program printed
+// none in time.
+std::string NextMilestone(CChildProcess& program, const std::string& prefix)
+{
+    for (;;)
+    {
+        const std::string line = program.ReadLine(60000);
+        if (line == "<none>")
+            return line;
+        if (line.rfind("milestone " + prefix, 0) == 0)
+            return line.substr(std::string("milestone ").size() + prefix.size());
+    }
+}
+}
+
+// A termination signal while a box holds either program, during its start or after it: the
+// program ends with status 0 at once, without answering the box, and writes nothing (no settings,
+// no view state, no half-written file). The box after the start is the librarian's answer to a
+// damaged file a second start hands over; under it a close of the main window would take the box
+// with it.
+TEST(ProgramsOnATerminationSignal, EndWithStatusZeroAndWriteNothingWhileABoxIsOpen)
+{
+    CTempDir files;
+    const std::string damaged = files.File("damaged.q9l");
+    ASSERT_TRUE(WriteFileBytes(damaged, std::string(300, '\x5a')));
+    const struct
+    {
+        const char* state;
+        std::string program;
+        std::vector<std::string> arguments;
+        const char* handedOver;   // a file a second start hands over once the first has started
+        const char* box;
+    } cases[] = {
+        {"the editor's first start", BuildTree::EditorProgram(), {}, nullptr, "MIDI devices aren't set up correctly"},
+        {"the librarian's start", BuildTree::LibrarianProgram(), {damaged}, nullptr, "Cannot read files of this type"},
+        {"the librarian after its start", BuildTree::LibrarianProgram(), {}, "damaged.q9l", "Cannot read files of this type"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        CTempDir home;
+        CScopedEnvironment environment;
+        SetOffscreenHome(environment, home);
+        environment.Set("Q9_MIDI_API", "alsa");
+
+        CChildProcess program(c.program, c.arguments);
+        if (c.handedOver)
+        {
+            ASSERT_EQ(NextMilestone(program, "main window painted"), "");
+            CChildProcess second(c.program, {files.File(c.handedOver)});
+            EXPECT_EQ(second.Wait(60000), 0) << "the second start hands its file over";
+        }
+        const std::string box = NextMilestone(program, "message ");
+        ASSERT_NE(box.find(c.box), std::string::npos) << box;
+        // What the program wrote up to here (the librarian's desktop registration runs helper
+        // programs of its own in the data folder: only the program's own files there).
+        const std::string settings = home.File("config");
+        const std::string userData = home.File("data") + "/Vantor";
+        const auto settingsBefore = FilesUnder(settings);
+        const auto userDataBefore = FilesUnder(userData);
+
+        ASSERT_TRUE(program.Terminate());
+        EXPECT_EQ(program.Wait(60000), 0);
+        EXPECT_EQ(FilesUnder(settings), settingsBefore) << "nothing written to the settings";
+        EXPECT_EQ(FilesUnder(userData), userDataBefore) << "nothing written to the user's data";
+        EXPECT_EQ(NextMilestone(program, "message "), "<none>") << "nothing asked";
     }
 }

@@ -43,3 +43,14 @@ std::vector<std::string> FolderEntryNames(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::map<std::string, std::string> FilesUnder(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file())
+            files[it->path().string()] = ReadFileBytes(it->path().string());
+    return files;
+}

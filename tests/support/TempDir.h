@@ -1,5 +1,6 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,6 @@ std::string ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::string& bytes);
 // The names of the entries of a folder, sorted; empty when it cannot be read.
 std::vector<std::string> FolderEntryNames(const std::string& folder);
+// Every file under a folder and its sub-folders with its bytes, by path: to see that a program
+// wrote nothing there.
+std::map<std::string, std::string> FilesUnder(const std::string& folder);
