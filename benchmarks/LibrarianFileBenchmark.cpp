@@ -3,6 +3,7 @@
 #include "librarian/app/AllocatorSettings.h"
 #include "librarian/app/ImageDocument.h"
 #include "librarian/app/LibrarianFile.h"
+#include "librarian/app/PatchListOperations.h"
 #include "benchmarks/support/PairedRounds.h"
 #include "benchmarks/support/RawFile.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -40,6 +42,15 @@ std::string SerializedPatches()
     std::ostringstream out;
     WriteLibrarianFile(out, MakePatches());
     return out.str();
+}
+
+// The peer of a save: `bytes` written, flushed and renamed over `path`, the folder flushed after,
+// in elapsed seconds.
+double RawDurableWrite(const std::string& path, const std::string& bytes)
+{
+    return Bench::Timed(Bench::EClock::kWall, [&] {
+        return Bench::RawWriteFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
+    });
 }
 
 // Counts what it is given and keeps nothing, so the figure is the serialisation alone.
@@ -144,7 +155,8 @@ BENCHMARK(OpenAgainstRawRead)->Iterations(30)->UseManualTime()->Unit(benchmark::
 
 // Saving the file (a new file flushed to the disk and renamed over the old one, the folder
 // flushed after) against the same bytes written, flushed and renamed, and the folder flushed,
-// with plain system calls.
+// with plain system calls. The two take turns at going first: each flush finds what the flush
+// before it left (the journal, the blocks of the file it replaced).
 void SaveAgainstRawWrite(benchmark::State& state)
 {
     Bench::CScratchFolder folder;
@@ -153,14 +165,81 @@ void SaveAgainstRawWrite(benchmark::State& state)
     const std::string bytes = SerializedPatches();
     CImageDocument document;
     document.GetCurrent().GetPatches() = MakePatches();
-    Bench::RunPairedRounds(
-        state, 1.5, [&] { return Bench::Timed(Bench::EClock::kWall, [&] { return document.WriteFile(ours); }); },
-        [&] {
-            return Bench::Timed(Bench::EClock::kWall, [&] {
-                return Bench::RawWriteFile(peer, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true);
-            });
-        });
+    Bench::RunAlternatingRounds(
+        state, 1.5, [] { return true; },
+        [&] { return Bench::Timed(Bench::EClock::kWall, [&] { return document.WriteFile(ours); }); },
+        [&] { return RawDurableWrite(peer, bytes); });
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(SaveAgainstRawWrite)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveAgainstRawWrite)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What a user does before saving, in the same process: opens the file, renames a patch in ten
+// and changes a parameter of each, copies a hundred patches and pastes them further down, and
+// deletes as many elsewhere, so that the library still holds 10,000 patches.
+bool EditAsAUser(CFileDocument& document, const std::string& path)
+{
+    if (!document.ReadFile(path))
+        return false;
+    CPatchArray& patches = document.GetCurrent().GetPatches();
+    for (size_t i = 0; i < patches.GetSize(); i += 10)
+    {
+        CPatch& patch = patches.At(i);
+        patch.SetName("Edited " + std::to_string(i));
+        CParameter::CParts& parts = patch.GetParts();
+        if (parts.empty() || parts.front().empty() || parts.front().front().size() <= 12)
+            return false;
+        uint8_t& parameter = parts.front().front()[12];
+        parameter = static_cast<uint8_t>((parameter + 1) & 0x7F);
+    }
+    std::vector<int> copied;
+    std::vector<int> deleted;
+    for (int i = 0; i < 100; ++i)
+    {
+        copied.push_back(1000 + 7 * i);
+        deleted.push_back(9000 + 3 * i);
+    }
+    CPatchArray clipboard;
+    PatchList::Copy(patches, copied, clipboard);
+    PatchList::Delete(patches, deleted);
+    return PatchList::Insert(patches, 5000, clipboard) == clipboard.GetSize() && patches.GetSize() == kPatchCount;
+}
+
+// Saving after that work, done afresh and untimed before every round, against the same bytes
+// written as above. The peer writes from one buffer it keeps, as a program with the file's bytes
+// at hand would: a buffer new to the process every round would cost it the mapping of every page
+// as the system first reads it, which is no part of writing a file.
+void SaveAfterEditsAgainstRawWrite(benchmark::State& state)
+{
+    ApplyLibrarianAllocatorSettings();
+    Bench::CScratchFolder folder;
+    const std::string source = folder.File("user.q9l");
+    const std::string ours = folder.File("ours.q9l");
+    const std::string peer = folder.File("peer.q9l");
+    {
+        CImageDocument document;
+        document.GetCurrent().GetPatches() = MakePatches();
+        if (!document.WriteFile(source))
+            return state.SkipWithError("the file was not written");
+    }
+    // The work is the same every round, and so are the bytes saved.
+    std::string bytes;
+    {
+        CFileDocument document;
+        std::ostringstream out;
+        if (!EditAsAUser(document, source) || !WriteLibrarianFile(out, document.GetCurrent().GetPatches()))
+            return state.SkipWithError("the work failed");
+        bytes = out.str();
+    }
+    std::unique_ptr<CFileDocument> document;
+    Bench::RunAlternatingRounds(
+        state, 1.5,
+        [&] {
+            document = std::make_unique<CFileDocument>();
+            return EditAsAUser(*document, source);
+        },
+        [&] { return Bench::Timed(Bench::EClock::kWall, [&] { return document->WriteFile(ours); }); },
+        [&] { return RawDurableWrite(peer, bytes); });
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(SaveAfterEditsAgainstRawWrite)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 }

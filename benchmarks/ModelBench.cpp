@@ -377,4 +377,12 @@ BENCHMARK(WalkModel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteAllData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetValueFlushClear)->Unit(benchmark::kNanosecond);
 BENCHMARK(CreateManyRoots)->Arg(1000)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CreateModelAgainstPlainArray)->ArgNames({"leaf_types", "banks"})->Args({100, 100})->Args({1000, 10})->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 61 rounds: with 15, the median of the 1,000-type model ranged from under 4 to over 5 between
+// runs on a busy machine, where a few rounds that a neighbour slowed decided it.
+BENCHMARK(CreateModelAgainstPlainArray)
+    ->ArgNames({"leaf_types", "banks"})
+    ->Args({100, 100})
+    ->Args({1000, 10})
+    ->Iterations(61)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -100,6 +100,52 @@ void RunPairedRounds(benchmark::State& state, double bound, TOurs&& ours, TPeer&
     ratios.Report(state, bound);
 }
 
+// RunPairedRounds for work that leaves the machine in another state than it found it (a file
+// flushed to the disk leaves the journal, freed blocks and the page cache behind for the next
+// flush): `prepare` runs untimed before each round (false when it failed), then the two sides
+// take turns at going first, so that neither always comes after the other.
+template <typename TPrepare, typename TOurs, typename TPeer>
+void RunAlternatingRounds(benchmark::State& state, double bound, TPrepare&& prepare, TOurs&& ours, TPeer&& peer)
+{
+    double ourTime = 0;
+    double peerTime = 0;
+    const auto round = [&](bool peerFirst) {
+        if (!prepare())
+            return false;
+        if (peerFirst)
+        {
+            peerTime = peer();
+            ourTime = ours();
+        }
+        else
+        {
+            ourTime = ours();
+            peerTime = peer();
+        }
+        return ourTime >= 0 && peerTime >= 0;
+    };
+    // One round first that is not counted, as in RunPairedRounds.
+    if (!round(true))
+    {
+        state.SkipWithError("a round failed");
+        return;
+    }
+    CRatios ratios;
+    bool peerFirst = false;
+    for (auto _ : state)
+    {
+        if (!round(peerFirst))
+        {
+            state.SkipWithError("a round failed");
+            return;
+        }
+        peerFirst = !peerFirst;
+        state.SetIterationTime(ourTime);
+        ratios.Add(ourTime, peerTime);
+    }
+    ratios.Report(state, bound);
+}
+
 // The seconds `work` took on `clock`, or -1 when it returned false.
 template <typename TWork>
 double Timed(EClock clock, TWork&& work)

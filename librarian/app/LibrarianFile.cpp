@@ -13,6 +13,9 @@
 
 namespace
 {
+// The bytes a save hands to the stream in one write.
+constexpr size_t kWriteSlice = size_t(256) << 10;
+
 void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value)
 {
     uint8_t bytes[4];
@@ -160,6 +163,25 @@ bool AppendParts(std::vector<uint8_t>& out, const CParameter& patch)
     return true;
 }
 
+// Whether the patch's parts fit a record: a patch kept packed came from a record; a part of more
+// blocks than a record may hold, or a block too large for its byte count, does not.
+bool FitsRecord(const CParameter& patch)
+{
+    size_t packedSize = 0;
+    if (patch.GetPackedParts(packedSize))
+        return true;
+    const CParameter::CParts& parts = patch.GetParts();
+    for (size_t part = 0; part < static_cast<size_t>(patch.GetPartCount()) && part < parts.size(); ++part)
+    {
+        if (parts[part].size() > PatchRecord::kMaxBlocksPerPart)
+            return false;
+        for (const CParameter::CBlock& block : parts[part])
+            if (block.size() > std::numeric_limits<uint32_t>::max())
+                return false;
+    }
+    return true;
+}
+
 bool AppendRecord(std::vector<uint8_t>& out, const CParameter& patch, uint32_t length)
 {
     AppendBigEndian(out, length);
@@ -245,25 +267,37 @@ bool WriteLibrarianFile(std::ostream& out, const CParameterArray& patches)
     CDocumentHeader header;
     header.SetWord(CDocumentHeader::kRecordCountWord, static_cast<uint32_t>(patches.GetSize()));
 
-    // The whole file is built in memory and handed over in one write: a stream passes a write
-    // the size of a record straight on to the system.
+    // Every patch is checked before anything is written: a patch the file cannot hold leaves
+    // the stream untouched.
     size_t total = CDocumentHeader::kSize;
     for (size_t i = 0; i < patches.GetSize(); ++i)
     {
-        const size_t length = patches[i].GetSerializedSize();
-        if (length > std::numeric_limits<uint32_t>::max())
+        const CParameter& patch = patches[i];
+        const size_t length = patch.GetSerializedSize();
+        if (length > std::numeric_limits<uint32_t>::max() || !FitsRecord(patch))
             return false;
         total += 4 + length;
     }
-    std::vector<uint8_t> image;
-    image.reserve(total);
-    image.insert(image.end(), header.Data(), header.Data() + CDocumentHeader::kSize);
+    // The records go out a slice at a time through one buffer of a few hundred kilobytes, each
+    // slice in one write (a stream passes a write that size straight on to the system). A buffer
+    // the size of the whole file would be new memory for every save of a large library once the
+    // user's work has moved the heap on: the system maps it page by page, which costs more than
+    // writing the file.
+    std::vector<uint8_t> slice;
+    slice.reserve(std::min(total, 2 * kWriteSlice));
+    slice.insert(slice.end(), header.Data(), header.Data() + CDocumentHeader::kSize);
     for (size_t i = 0; i < patches.GetSize(); ++i)
     {
         const CParameter& patch = patches[i];
-        if (!AppendRecord(image, patch, static_cast<uint32_t>(patch.GetSerializedSize())))
+        if (!AppendRecord(slice, patch, static_cast<uint32_t>(patch.GetSerializedSize())))
             return false;
+        if (slice.size() >= kWriteSlice)
+        {
+            if (!out.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size())))
+                return false;
+            slice.clear();
+        }
     }
-    return out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size())) &&
+    return out.write(reinterpret_cast<const char*>(slice.data()), static_cast<std::streamsize>(slice.size())) &&
            out.flush();
 }

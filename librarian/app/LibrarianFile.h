@@ -63,5 +63,5 @@ int ReadLibrarianFile(std::istream& in, CParameterArray& patches);
 
 // Writes the patches as a librarian file, every block as the patch holds it, so the file reads
 // back as the same patches. Returns false on any write error, and for a patch the file cannot
-// hold (a part of more blocks than a file may have).
+// hold (a part of more blocks than a file may have), in which case nothing is written.
 bool WriteLibrarianFile(std::ostream& out, const CParameterArray& patches);

@@ -132,6 +132,9 @@ TEST(LibrarianFile, ManyRecordsAndRecordsOfAnyLengthReadBack)
     const CReadResult result = ReadBytes(bytes);
     EXPECT_EQ(result.message, kFileMessageNone);
     EXPECT_TRUE(SamePatches(result.patches, patches));
+    // Saved again as read, its blocks still packed in the file's bytes, it gives the same bytes:
+    // the file is written piece by piece, and every piece must land where the one before ended.
+    EXPECT_TRUE(WriteBytes(result.patches) == bytes);
     // The same file cut anywhere in its last record is refused as one cut short.
     EXPECT_EQ(ReadBytes(bytes.substr(0, bytes.size() - 700)).message, kFileMessageNotLoaded);
 }
@@ -325,13 +328,17 @@ TEST(LibrarianFile, WritesEveryPatchAsItHoldsIt)
     EXPECT_EQ(result.patches.At(1).GetParts().size(), 6u);
     EXPECT_EQ(result.patches.At(1).GetParts()[CPatch::kTone].size(), 0u);
 
-    // A part of more blocks than a file may hold cannot be saved: the save fails and says so.
+    // A part of more blocks than a file may hold cannot be saved: the save fails and says so,
+    // and writes nothing, however many patches come before it.
     CPatchArray tooMany;
+    for (int i = 0; i < 1000; ++i)
+        tooMany.Add(std::make_unique<CPatch>(MakeLayoutPatch("Fine")));
     auto many = std::make_unique<CPatch>(MakeLayoutPatch("Many"));
     many->GetParts()[CPatch::kTone].resize(65);
     tooMany.Add(std::move(many));
     std::ostringstream out;
     EXPECT_FALSE(WriteLibrarianFile(out, tooMany));
+    EXPECT_TRUE(out.str().empty());
 }
 
 TEST(LibrarianFile, FailingStreamIsReportedAsAFailure)
@@ -343,6 +350,20 @@ TEST(LibrarianFile, FailingStreamIsReportedAsAFailure)
         CFullStreamBuffer buffer(capacity);
         std::ostream out(&buffer);
         EXPECT_FALSE(WriteLibrarianFile(out, patches));
+    }
+    // A file of some megabytes goes out in several writes: a disk that fills up after any of
+    // them, or in the last byte, fails the save as well.
+    CPatchArray large;
+    for (int i = 0; i < 3000; ++i)
+        large.Add(std::make_unique<CPatch>(MakeLayoutPatch("P" + std::to_string(i))));
+    const size_t size = WriteBytes(large).size();
+    ASSERT_GT(size, size_t(1) << 20);
+    for (size_t capacity : {size_t(256) << 10, size_t(300) << 10, size - 1})
+    {
+        SCOPED_TRACE(capacity);
+        CFullStreamBuffer buffer(capacity);
+        std::ostream out(&buffer);
+        EXPECT_FALSE(WriteLibrarianFile(out, large));
     }
 }
 
