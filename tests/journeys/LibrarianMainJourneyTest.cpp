@@ -219,6 +219,18 @@ protected:
         return !window.empty();
     }
 
+    // The instrument, the program with its ports set, and Read All under way in its progress window.
+    void StartReadingAll(std::unique_ptr<CChildProcess>& program, std::string& main, std::string& progress)
+    {
+        StartInstrument("librarian");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetUpPorts();
+        main = StartLibrarian(program);
+        ASSERT_FALSE(main.empty());
+        ASSERT_TRUE(ReadAll(main, &progress)) << "a progress window shows the read";
+    }
+
     // Another program's window takes the focus, then the main window's title bar is clicked.
     void SwitchAwayAndBack(const std::string& main)
     {
@@ -403,15 +415,11 @@ TEST_F(LibrarianMainJourney, ReadsRenamesCopiesSavesWritesImportsAndExits)
 
 TEST_F(LibrarianMainJourney, AnInstrumentKilledDuringReadAllEndsInAMessageAndTheProgramGoesOn)
 {
-    StartInstrument("librarian");
+    std::unique_ptr<CChildProcess> program;
+    std::string main, progress;
+    StartReadingAll(program, main, progress);
     if (IsSkipped() || HasFatalFailure())
         return;
-    SetUpPorts();
-    std::unique_ptr<CChildProcess> program;
-    const std::string main = StartLibrarian(program);
-    ASSERT_FALSE(main.empty());
-    std::string progress;
-    ASSERT_TRUE(ReadAll(main, &progress));
     // The instrument dies while the read is under way, as a pulled cable would do it.
     m_desktop->Picture(progress, "1-reading");
     m_instrument->Kill();
@@ -460,15 +468,11 @@ TEST_F(LibrarianMainJourney, ACancelledReadAllLeavesTheImageActiveAfterAnotherPr
     const char* const other = "/usr/bin/xlogo";
     if (access(other, X_OK) != 0)
         GTEST_SKIP() << "no xlogo";
-    StartInstrument("librarian");
+    std::unique_ptr<CChildProcess> program;
+    std::string main, progress;
+    StartReadingAll(program, main, progress);
     if (IsSkipped() || HasFatalFailure())
         return;
-    SetUpPorts();
-    std::unique_ptr<CChildProcess> program;
-    const std::string main = StartLibrarian(program);
-    ASSERT_FALSE(main.empty());
-    std::string progress;
-    ASSERT_TRUE(ReadAll(main, &progress)) << "a progress window shows the read";
 
     {
         CChildProcess started(other, {"-geometry", "120x120+1000+700"});
