@@ -152,7 +152,7 @@ endfunction()
 
 # q9_install_desktop_files(program entryTemplate mimePackage): the program's desktop entry, made
 # from the template at install time (@Q9_INSTALLED_PROGRAM@ is the link in bin/,
-# @Q9_INSTALLED_ICON@ the programs' icon), and the MIME type of its documents. The desktop reads
+# @Q9_INSTALLED_ICON@ the program's own icon), and the MIME type of its documents. The desktop reads
 # both from caches, which are refreshed when the tools are there and the files went to their
 # final place.
 function(q9_install_desktop_files program entryTemplate mimePackage)
@@ -160,7 +160,7 @@ function(q9_install_desktop_files program entryTemplate mimePackage)
     install(CODE "
         set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
         set(Q9_INSTALLED_PROGRAM \"\${prefix}/${CMAKE_INSTALL_BINDIR}/${program}\")
-        set(Q9_INSTALLED_ICON \"\${prefix}/${Q9_PROGRAM_INSTALL_DIR}/Resources/Icon3072.png\")
+        set(Q9_INSTALLED_ICON \"\${prefix}/${Q9_PROGRAM_INSTALL_DIR}/Resources/Icon3072-${program}.png\")
         set(entry \"\$ENV{DESTDIR}\${prefix}/${CMAKE_INSTALL_DATADIR}/applications/${program}.desktop\")
         message(STATUS \"Installing: \${entry}\")
         configure_file(\"${entryTemplate}\" \"\${entry}\" @ONLY)

@@ -60,7 +60,7 @@ void ResetResourceString(UINT id) { ResourceStrings().erase(id); }
 
 bool LoadProgramIcon()
 {
-    return SetProgramIcon(GetProgramFolder() + "/Resources/Icon" + std::to_string(IDR_MAINFRAME) + ".png");
+    return SetProgramIcon(GetProgramFolder() + "/Resources/Icon" + std::to_string(IDR_MAINFRAME) + "-q9ee.png");
 }
 
 

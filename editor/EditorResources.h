@@ -25,7 +25,7 @@ std::string LoadResourceString(UINT id);
 void SetResourceString(UINT id, const std::string& text);
 void ResetResourceString(UINT id);
 
-// The program's icon (resource IDR_MAINFRAME): "Resources/Icon3072.png" below the program folder,
+// The program's icon (resource IDR_MAINFRAME): "Resources/Icon3072-q9ee.png" below the program folder,
 // shown by every window and the about box. False when the file cannot be read.
 bool LoadProgramIcon();
 

@@ -1,23 +1,23 @@
-// Draws the programs' icon (resource 3072 of both programs) at build time, so neither program
-// carries a binary picture in its sources: an amber knob on the instrument's dark panel. Both
-// programs and their desktop entries show it.
-// Usage: q9_make_program_icon <icon.png>
+// Draws a program's icon (resource 3072) at build time, so neither program carries a binary
+// picture in its sources. Both stand on the instrument's dark panel, and each shows its own
+// symbol, so that a task bar, a menu or a file manager tells them apart: the editor an amber knob,
+// the librarian a stack of teal patch cards. Each program and its desktop entry show its own.
+// Usage: q9_make_program_icon <icon.png> editor|librarian
 #include "platform/Gdi.h"
 #include "platform/GuiBootstrap.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
-// A 64-pixel square: the dark panel with an amber knob whose pointer stands at two o'clock.
-bool DrawIcon(const char* path)
+constexpr int kSize = 64;
+
+// The dark panel both icons stand on.
+void DrawPanel(CBitmap& icon)
 {
-    constexpr int kSize = 64;
-    CBitmap icon;
-    if (!icon.CreateBitmap(kSize, kSize))
-        return false;
     for (int y = 0; y < kSize; ++y)
     {
         const uint32_t shade = static_cast<uint32_t>(70 - y * 36 / kSize);
@@ -25,11 +25,11 @@ bool DrawIcon(const char* path)
         for (int x = 0; x < kSize; ++x)
             row[x] = 0xFF000000u | (shade << 16) | (shade << 8) | (shade + 4);
     }
-    CDC dc;
-    if (!dc.CreateCompatibleDC(nullptr))
-        return false;
-    CBitmap* old = dc.SelectObject(&icon);
-    // The knob as a 16-sided polygon, then its pointer.
+}
+
+// The editor's: an amber knob whose pointer stands at two o'clock.
+void DrawKnob(CDC& dc)
+{
     POINT rim[16];
     for (int i = 0; i < 16; ++i)
     {
@@ -50,6 +50,46 @@ bool DrawIcon(const char* path)
     dc.LineTo(48, 20);
     dc.SelectObject(oldPen);
     dc.SelectObject(oldBrush);
+}
+
+// The librarian's: three teal patch cards stacked one behind the other, each with a line of name.
+void DrawCards(CDC& dc)
+{
+    CBrush teal;
+    teal.CreateSolidBrush(RGB(64, 184, 176));
+    CPen edge;
+    edge.CreatePen(PS_SOLID, 1, RGB(24, 96, 92));
+    CPen name;
+    name.CreatePen(PS_SOLID, 3, RGB(40, 40, 44));
+    CBrush* oldBrush = dc.SelectObject(&teal);
+    CPen* oldPen = dc.SelectObject(&edge);
+    for (int card = 0; card < 3; ++card)
+    {
+        const int left = 8 + card * 6, top = 10 + card * 12;
+        dc.SelectObject(&edge);
+        dc.Rectangle(RECT{left, top, left + 36, top + 22});
+        dc.SelectObject(&name);
+        dc.MoveTo(left + 6, top + 8);
+        dc.LineTo(left + 26, top + 8);
+    }
+    dc.SelectObject(oldPen);
+    dc.SelectObject(oldBrush);
+}
+
+bool DrawIcon(const char* path, bool librarian)
+{
+    CBitmap icon;
+    if (!icon.CreateBitmap(kSize, kSize))
+        return false;
+    DrawPanel(icon);
+    CDC dc;
+    if (!dc.CreateCompatibleDC(nullptr))
+        return false;
+    CBitmap* old = dc.SelectObject(&icon);
+    if (librarian)
+        DrawCards(dc);
+    else
+        DrawKnob(dc);
     dc.SelectObject(old);
     return icon.SaveFile(path, "PNG") != FALSE;
 }
@@ -57,14 +97,16 @@ bool DrawIcon(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool editor = argc == 3 && std::strcmp(argv[2], "editor") == 0;
+    const bool librarian = argc == 3 && std::strcmp(argv[2], "librarian") == 0;
+    if (!editor && !librarian)
     {
-        std::fprintf(stderr, "usage: %s <icon.png>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <icon.png> editor|librarian\n", argv[0]);
         return 2;
     }
     int qtArgc = 1;
     CGuiBootstrap bootstrap(qtArgc, argv);
-    if (!DrawIcon(argv[1]))
+    if (!DrawIcon(argv[1], librarian))
     {
         std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[1]);
         return 1;

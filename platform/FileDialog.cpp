@@ -94,8 +94,9 @@ intptr_t CFileDialog::DoModal()
         dialog.selectFile(file);
     else
     {
-        if (!initialDir.isEmpty() && QDir(initialDir).exists())
-            dialog.setDirectory(initialDir);
+        // With no remembered folder, or one that is gone, the dialog opens in the user's home
+        // folder: the folder the program was started from means nothing to the user.
+        dialog.setDirectory(!initialDir.isEmpty() && QDir(initialDir).exists() ? initialDir : QDir::homePath());
         if (!file.isEmpty())
             dialog.selectFile(file);
     }

@@ -105,7 +105,10 @@ public:
 //
 // Nor does it activate one while the frame is disabled: a person who comes back from another
 // program to the frame while a transfer's progress window holds it disabled would find no child
-// active afterwards. The last active child comes back when the frame is enabled again.
+// active afterwards. The last active child comes back when the frame is enabled again, or, when
+// the frame was not the active window by then (the progress window closing hands the focus back
+// only afterwards), when it next becomes the active window: the area itself then finds no child
+// to activate, as it lost its active one when the other program took the focus.
 class CPendingActivation final : public QObject
 {
 public:
@@ -120,6 +123,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_window && event->type() == QEvent::EnabledChange && m_window->isEnabled())
+            QMetaObject::invokeMethod(this, [this] { RestoreActiveChild(); }, Qt::QueuedConnection);
+        if (watched == m_window && event->type() == QEvent::WindowActivate && !m_sub)
             QMetaObject::invokeMethod(this, [this] { RestoreActiveChild(); }, Qt::QueuedConnection);
         if (watched == m_window && event->type() == QEvent::WindowActivate && m_sub)
         {

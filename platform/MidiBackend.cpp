@@ -150,6 +150,8 @@ std::unique_ptr<IMidiBackend> CreateOneSystemMidiBackend(EMidiApi api, const std
     const CRtMidiModule& module = CRtMidiModule::Get();
     if (!module.create)
         return std::make_unique<CUnavailableMidiBackend>(module.problem);
+    if (api == EMidiApi::Jack)
+        module.quietJack();
     std::vector<CAllSystemsMidiBackend::CSystem> systems;
     systems.push_back({"", CreateRtMidiBackend(api, clientName), api == EMidiApi::Jack ? kJackSystemName : kAlsaSystemName});
     return std::make_unique<CAllSystemsMidiBackend>(std::move(systems));

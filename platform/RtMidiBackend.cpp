@@ -5,14 +5,18 @@
 #include "platform/MidiBackend.h"
 #include "platform/RtMidiModule_p.h"
 
+#include <alsa/asoundlib.h>
 #include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <mutex>
 #include <time.h>
 
@@ -54,6 +58,116 @@ struct CErrorTrap
         if (text)
             *text = this->text;
         return failed_;
+    }
+};
+
+// What the libraries say while an RtMidi object is made. RtMidi prints a failure of its
+// constructor on standard error before the object exists to take an error callback, and the ALSA
+// library prints its own reasons ("open /dev/snd/seq failed") through its error handler: neither
+// reaches the terminal. What a thread's construction made them say becomes the text of the
+// backend's problem, which the programs put in their diagnostics once. Nothing is locked: a JACK
+// construction that never returns must not hold up the ALSA sequencer's.
+class CLibraryReports
+{
+public:
+    // Takes over the ALSA library's error handler and std::cerr's buffer, once.
+    static void Install()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            snd_lib_error_set_handler(&CLibraryReports::OnAlsaReport);
+            // Never destroyed: std::cerr is flushed at exit.
+            std::cerr.rdbuf(new CThreadCapture(std::cerr.rdbuf()));
+        });
+    }
+
+    // Makes the object; on failure, empty with what the libraries said in `report`.
+    template <typename TRtMidi>
+    static std::unique_ptr<TRtMidi> Make(RtMidi::Api api, const std::string& clientName, std::string& report)
+    {
+        std::string printed;
+        CCapturing capturing(printed);
+        std::unique_ptr<TRtMidi> made;
+        try
+        {
+            made = std::make_unique<TRtMidi>(api, clientName);
+        }
+        catch (const RtMidiError& error)
+        {
+            report = error.getMessage();
+        }
+        // The ALSA library's own reason says more than RtMidi's summary of it.
+        if (!made && !LastAlsaReport().empty())
+            report = LastAlsaReport();
+        return made;
+    }
+
+private:
+    // std::cerr's buffer: what a capturing thread writes is kept for it, the rest goes on.
+    class CThreadCapture final : public std::streambuf
+    {
+    public:
+        explicit CThreadCapture(std::streambuf* through) : m_through(through) {}
+
+    protected:
+        int overflow(int c) override
+        {
+            if (c == traits_type::eof())
+                return traits_type::not_eof(c);
+            if (std::string* kept = Kept())
+            {
+                kept->push_back(static_cast<char>(c));
+                return c;
+            }
+            return m_through ? m_through->sputc(static_cast<char>(c)) : c;
+        }
+        std::streamsize xsputn(const char* text, std::streamsize count) override
+        {
+            if (std::string* kept = Kept())
+            {
+                kept->append(text, static_cast<size_t>(count));
+                return count;
+            }
+            return m_through ? m_through->sputn(text, count) : count;
+        }
+        int sync() override { return Kept() || !m_through ? 0 : m_through->pubsync(); }
+
+    private:
+        std::streambuf* m_through;
+    };
+
+    static std::string*& Kept()
+    {
+        thread_local std::string* kept = nullptr;
+        return kept;
+    }
+
+    struct CCapturing
+    {
+        explicit CCapturing(std::string& into)
+        {
+            Kept() = &into;
+            LastAlsaReport().clear();
+        }
+        ~CCapturing() { Kept() = nullptr; }
+        CCapturing(const CCapturing&) = delete;
+        CCapturing& operator=(const CCapturing&) = delete;
+    };
+
+    static std::string& LastAlsaReport()
+    {
+        thread_local std::string report;
+        return report;
+    }
+
+    static void OnAlsaReport(const char*, int, const char*, int error, const char* format, ...)
+    {
+        char text[256] = "";
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        LastAlsaReport() = error ? std::string(text) + ": " + snd_strerror(error) : std::string(text);
     }
 };
 
@@ -290,32 +404,13 @@ private:
             if (!m_problem.empty())
                 return {};
         }
-        RtMidi* lister = nullptr;
-        try
-        {
-            if (isOutput)
-            {
-                if (!m_outputLister)
-                {
-                    m_outputLister = std::make_unique<RtMidiOut>(m_api, m_clientName + " List");
-                    m_outputLister->setErrorCallback(&CErrorTrap::Callback, &m_listTrap);
-                }
-                lister = m_outputLister.get();
-            }
-            else
-            {
-                if (!m_inputLister)
-                {
-                    m_inputLister = std::make_unique<RtMidiIn>(m_api, m_clientName + " List");
-                    m_inputLister->setErrorCallback(&CErrorTrap::Callback, &m_listTrap);
-                }
-                lister = m_inputLister.get();
-            }
-        }
-        catch (const RtMidiError& error)
+        std::string report;
+        RtMidi* lister = isOutput ? static_cast<RtMidi*>(MakeLister(m_outputLister, report))
+                                  : static_cast<RtMidi*>(MakeLister(m_inputLister, report));
+        if (!lister)
         {
             m_problem = std::string(m_isAlsa ? "The ALSA sequencer" : "The JACK server") +
-                        " cannot be reached, so no MIDI devices are listed: " + error.getMessage();
+                        " cannot be reached, so no MIDI devices are listed: " + report;
             return {};
         }
 
@@ -342,6 +437,18 @@ private:
         cache.taken = CoarseNow();
         cache.ports = ports;
         return ports;
+    }
+
+    template <typename TRtMidi>
+    TRtMidi* MakeLister(std::unique_ptr<TRtMidi>& lister, std::string& report)
+    {
+        if (!lister)
+        {
+            lister = CLibraryReports::Make<TRtMidi>(m_api, m_clientName + " List", report);
+            if (lister)
+                lister->setErrorCallback(&CErrorTrap::Callback, &m_listTrap);
+        }
+        return lister.get();
     }
 
     RtMidi::Api m_api;
@@ -374,14 +481,10 @@ bool FindPortNumber(TRtMidi& rtMidi, const std::string& rawName, unsigned& numbe
 
 MMRESULT CRtInputConnection::Open(RtMidi::Api api, const std::string& clientName)
 {
-    try
-    {
-        m_input = std::make_unique<RtMidiIn>(api, clientName);
-    }
-    catch (const RtMidiError&)
-    {
+    std::string report;
+    m_input = CLibraryReports::Make<RtMidiIn>(api, clientName, report);
+    if (!m_input)
         return MMSYSERR_NODRIVER;
-    }
     m_input->setErrorCallback(&CErrorTrap::Callback, &m_trap);
     m_input->ignoreTypes(false, true, true);   // keep system-exclusive; drop clock and sensing
     m_input->setCallback(&CRtInputConnection::Received, this);
@@ -405,14 +508,10 @@ bool CRtInputConnection::IsPresent()
 
 MMRESULT CRtOutputConnection::Open(RtMidi::Api api, const std::string& clientName)
 {
-    try
-    {
-        m_output = std::make_unique<RtMidiOut>(api, clientName);
-    }
-    catch (const RtMidiError&)
-    {
+    std::string report;
+    m_output = CLibraryReports::Make<RtMidiOut>(api, clientName, report);
+    if (!m_output)
         return MMSYSERR_NODRIVER;
-    }
     m_output->setErrorCallback(&CErrorTrap::Callback, &m_trap);
     unsigned number = 0;
     if (!FindPortNumber(*m_output, m_rawName, number))
@@ -432,6 +531,7 @@ bool CRtOutputConnection::IsPresent()
 
 extern "C" Q9_RTMIDI_MODULE_EXPORT IMidiBackend* Q9CreateRtMidiBackend(EMidiApi api, const char* clientName)
 {
+    CLibraryReports::Install();
     return new CRtMidiBackend(api, clientName ? clientName : "");
 }
 

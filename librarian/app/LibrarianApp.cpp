@@ -200,7 +200,7 @@ BOOL CApp::InitInstance()
 
     // The program's icon, beside the program as its script is; every window and child frame
     // shows it (a missing picture leaves the toolkit's own).
-    SetProgramIcon(GetProgramFolder() + "/Resources/Icon3072.png");
+    SetProgramIcon(GetProgramFolder() + "/Resources/Icon3072-q9el.png");
     m_frame = std::make_unique<CMainFrame>();
     CLibrarianTemplate::SetMainFrame(m_frame.get());
     if (!m_frame->LoadFrame(CLibrarianData::GetApplicationTitle()))

@@ -169,14 +169,20 @@ TEST(InstalledPrograms, FindTheirFilesBesideThemselvesRegisterWithTheDesktopAndR
         const std::string entry = ReadFileBytes(prefix.File(std::string("share/applications/") + p.program + ".desktop"));
         EXPECT_NE(entry.find("Exec=\"" + link.string() + "\" %f\n"), std::string::npos) << entry;
         EXPECT_NE(entry.find(std::string("MimeType=") + p.mimeType + ";\n"), std::string::npos) << entry;
-        EXPECT_NE(entry.find("Icon=" + prefix.Path() + "/" + BuildTree::ProgramInstallFolder() + "/Resources/Icon3072.png\n"),
+        // Each program's own icon, which it shows itself too.
+        const std::string icon = std::string("Icon3072-") + p.program + ".png";
+        EXPECT_NE(entry.find("Icon=" + prefix.Path() + "/" + BuildTree::ProgramInstallFolder() + "/Resources/" + icon + "\n"),
                   std::string::npos)
             << entry;
+        EXPECT_TRUE(fs::is_regular_file(programFolder / "Resources" / icon)) << icon;
         const std::string mime = ReadFileBytes(prefix.File(std::string("share/mime/packages/") + p.mimePackage));
         EXPECT_NE(mime.find(std::string("<glob pattern=\"") + p.extension + "\"/>"), std::string::npos) << mime;
     }
     EXPECT_TRUE(fs::exists(programFolder / "Resources" / "Bitmap3074.bmp")) << "the start-up picture";
-    EXPECT_TRUE(fs::exists(programFolder / "Resources" / "Icon3072.png")) << "the programs' icon";
+    const std::string editorIcon = ReadFileBytes((programFolder / "Resources" / "Icon3072-q9ee.png").string());
+    const std::string librarianIcon = ReadFileBytes((programFolder / "Resources" / "Icon3072-q9el.png").string());
+    EXPECT_FALSE(editorIcon.empty());
+    EXPECT_NE(editorIcon, librarianIcon) << "the two programs' icons tell them apart";
     EXPECT_TRUE(fs::exists(programFolder / "Script" / "Q9EL" / "InitialData.q9l")) << "the librarian's initial file";
     for (const char* manual : {"TalvarixEditorManualE.pdf", "TalvarixEditorManualJ.pdf", "TalvarixLibrarianManualE.pdf",
                                "TalvarixLibrarianManualJ.pdf"})

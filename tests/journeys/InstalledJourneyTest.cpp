@@ -82,7 +82,7 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
     ASSERT_EQ(install.Wait(Bound() * 4), 0);
     const fs::path programFolder = fs::canonical(fs::path(prefix.Path()) / BuildTree::ProgramInstallFolder());
     for (const char* file : {"q9ee", "q9el", "libq9_rtmidi.so", "Script/Q9EE/Script.xml",
-                             "Script/Q9EL/InitialData.q9l", "Resources/Icon3072.png", "Manual/TalvarixEditorManualE.pdf",
+                             "Script/Q9EL/InitialData.q9l", "Resources/Icon3072-q9ee.png", "Resources/Icon3072-q9el.png", "Manual/TalvarixEditorManualE.pdf",
                              "Manual/TalvarixLibrarianManualE.pdf"})
         EXPECT_TRUE(fs::is_regular_file(programFolder / file)) << file;
     for (const char* file : {"share/applications/q9ee.desktop", "share/applications/q9el.desktop",
@@ -137,7 +137,8 @@ TEST_F(InstalledJourney, BothProgramsStartFromTheirInstalledFolderAndNeverReachI
         EXPECT_EQ(program->Wait(Bound()), 0) << "ends in order";
 
         EXPECT_TRUE(Opened(trace, (programFolder / p.ownFile).string())) << "reads " << p.ownFile << " beside itself";
-        EXPECT_TRUE(Opened(trace, (programFolder / "Resources/Icon3072.png").string())) << "its icon";
+        EXPECT_TRUE(Opened(trace, (programFolder / "Resources" / (std::string("Icon3072-") + p.program + ".png")).string()))
+            << "its own icon";
         EXPECT_TRUE(Opened(trace, (programFolder / "libq9_rtmidi.so").string())) << "its MIDI module";
         for (const std::string& tree : {BuildTree::BuildFolder(), BuildTree::SourceFolder()})
         {

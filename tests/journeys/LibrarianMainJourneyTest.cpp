@@ -47,6 +47,10 @@ constexpr int kEditCopy = 2, kEditCopySeparators = 1;
 // The tool bar's Read All label.
 constexpr CRect kReadAllButton{kReadAllButtonX - 25, kToolBarY - 8, 50, 16};
 
+// The progress window's Cancel button.
+constexpr int kProgressCancelX = 125;
+constexpr int kProgressCancelY = 67;
+
 // The file dialog's name box, inside its border.
 constexpr CRect kFileNameBox{100, 351, 400, 14};
 
@@ -213,6 +217,18 @@ protected:
         if (window.empty())
             m_desktop->Picture(main, "0-read-all-not-started");
         return !window.empty();
+    }
+
+    // The instrument, the program with its ports set, and Read All under way in its progress window.
+    void StartReadingAll(std::unique_ptr<CChildProcess>& program, std::string& main, std::string& progress)
+    {
+        StartInstrument("librarian");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetUpPorts();
+        main = StartLibrarian(program);
+        ASSERT_FALSE(main.empty());
+        ASSERT_TRUE(ReadAll(main, &progress)) << "a progress window shows the read";
     }
 
     // Another program's window takes the focus, then the main window's title bar is clicked.
@@ -399,15 +415,11 @@ TEST_F(LibrarianMainJourney, ReadsRenamesCopiesSavesWritesImportsAndExits)
 
 TEST_F(LibrarianMainJourney, AnInstrumentKilledDuringReadAllEndsInAMessageAndTheProgramGoesOn)
 {
-    StartInstrument("librarian");
+    std::unique_ptr<CChildProcess> program;
+    std::string main, progress;
+    StartReadingAll(program, main, progress);
     if (IsSkipped() || HasFatalFailure())
         return;
-    SetUpPorts();
-    std::unique_ptr<CChildProcess> program;
-    const std::string main = StartLibrarian(program);
-    ASSERT_FALSE(main.empty());
-    std::string progress;
-    ASSERT_TRUE(ReadAll(main, &progress));
     // The instrument dies while the read is under way, as a pulled cable would do it.
     m_desktop->Picture(progress, "1-reading");
     m_instrument->Kill();
@@ -445,5 +457,47 @@ TEST_F(LibrarianMainJourney, AnInstrumentKilledDuringReadAllEndsInAMessageAndThe
         m_desktop->Picture(ask, "4-save-question");
         m_desktop->Keys(ask, "alt+n");
     }
+    EXPECT_EQ(program->Wait(Bound()), 0);
+}
+
+// Another program starts while Read All runs and the musician closes it again, from its window's
+// own keys; then the read is cancelled. The image is the active window afterwards, as after a
+// read that ran to its end: its title names it and its transfers can run again.
+TEST_F(LibrarianMainJourney, ACancelledReadAllLeavesTheImageActiveAfterAnotherProgramCameAndWent)
+{
+    const char* const other = "/usr/bin/xlogo";
+    if (access(other, X_OK) != 0)
+        GTEST_SKIP() << "no xlogo";
+    std::unique_ptr<CChildProcess> program;
+    std::string main, progress;
+    StartReadingAll(program, main, progress);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+
+    {
+        CChildProcess started(other, {"-geometry", "120x120+1000+700"});
+        const std::string window = m_desktop->WaitForWindow("^xlogo$", Bound());
+        ASSERT_FALSE(window.empty());
+        m_desktop->Picture(window, "1-other-program");
+        m_desktop->Keys(window, "alt+F4");
+        EXPECT_TRUE(m_desktop->WaitForNoWindow("^xlogo$", Bound())) << "the window manager closes it";
+        started.Wait();
+    }
+    // The read may have ended in a message meanwhile (a request lost on a loaded machine): then
+    // there is nothing left to cancel, and the journey is about the cancelled read.
+    if (m_desktop->Frame(progress).width != 250)
+        GTEST_SKIP() << "the read ended before it could be cancelled";
+    m_desktop->Click(progress, kProgressCancelX, kProgressCancelY);
+    ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound())) << "the read stops";
+
+    EXPECT_TRUE(WaitForTitle(main, "Talvarix Librarian - Main")) << m_desktop->Title(main);
+    const CPicture after = Showing(main, [](const CPicture& p) { return HasDarkText(p, kReadAllButton); });
+    m_desktop->Picture(main, "2-cancelled");
+    EXPECT_TRUE(HasDarkText(after, kReadAllButton)) << "Read All is enabled again";
+    // And it runs: a second read starts, and is cancelled in turn.
+    ASSERT_TRUE(ReadAll(main, &progress));
+    m_desktop->Click(progress, kProgressCancelX, kProgressCancelY);
+    EXPECT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", Bound()));
+    program->Terminate();
     EXPECT_EQ(program->Wait(Bound()), 0);
 }

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -132,5 +133,40 @@ TEST(LibrarianProcess, ASecondStartHandsItsFileToTheFirst)
     EXPECT_EQ(0, later.Wait());
     EXPECT_EQ(-1, running.Wait(300)) << "the first start keeps running";
     running.Kill();
+}
+
+// A MIDI system the program cannot reach is one line of its own diagnostics, in its own words;
+// the libraries' lines (the ALSA library's, RtMidi's) do not reach the terminal. An ALSA
+// configuration that defines no sequencer stands for a machine without one.
+TEST(LibrarianProcess, AnUnreachableMidiSystemIsOneLineOfTheDiagnosticsAndNoLibraryLine)
+{
+    CTempDir home;
+    ASSERT_TRUE(WriteFileBytes(home.File("asound.conf"), "# no sequencer here\n"));
+    const std::string errors = home.File("errors.txt");
+    const std::string environment = "env HOME=" + home.Path() + " XDG_CONFIG_HOME=" + home.Path() +
+                                    " XDG_RUNTIME_DIR=" + home.Path() + " XDG_DATA_HOME=" + home.Path() +
+                                    " QT_QPA_PLATFORM=offscreen Q9_MIDI_API=alsa Q9_MILESTONES=1 ALSA_CONFIG_PATH=" +
+                                    home.File("asound.conf") + " ";
+    CChildProcess program("/bin/sh", {"-c", "exec " + environment + BuildTree::LibrarianProgram() + " 2>" + errors});
+    // The program asks for its ports once its window has painted.
+    const std::string said = "The ALSA sequencer cannot be reached";
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (ReadFileBytes(errors).find(said) == std::string::npos && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(program.Terminate());
+    EXPECT_EQ(program.Wait(), 0);
+
+    const std::string text = ReadFileBytes(errors);
+    int told = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        told += line.rfind(said, 0) == 0;
+        for (const char* library : {"ALSA lib", "MidiInAlsa", "MidiOutAlsa"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
+    EXPECT_EQ(told, 1) << text;
+    EXPECT_NE(text.find(said + ", so no MIDI devices are listed: Unknown SEQ default"), std::string::npos)
+        << "the ALSA library's own reason: " << text;
 }
 }
