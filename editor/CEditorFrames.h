@@ -85,7 +85,7 @@ private:
 
     UINT m_iconId;
     bool m_maximized = false;
-    CRect m_normalRect;   // the outer rectangle to return to from the maximised mode
+    CRect m_normalRect;   // where the window returns to from the maximised mode (its top-left)
     CWindowMenuBar m_menuBar;
 };
 

@@ -1080,6 +1080,7 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     PumpAllMessages();
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     auto expectCentred = [&] {
         CRect outer, client;
         frame->GetWindowRect(&outer);
@@ -1111,6 +1112,8 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(IsZoomed(frame));
     EXPECT_TRUE(frame->GetMenuBar().IsShown());
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).minimizeButton);
     CRect restored, client;
     frame->GetWindowRect(&restored);
     frame->GetClientRect(&client);
@@ -1136,7 +1139,10 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     expectCentred();
+    // The panel grows meanwhile: the window comes back at its new size.
+    frame->GetRootPanel()->SetRect(CRect(0, 0, 380, 130));
     ASSERT_TRUE(ShowWindowState(frame, SW_RESTORE));
     PumpAllMessages();
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
@@ -1144,8 +1150,8 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     frame->GetWindowRect(&restored);
     EXPECT_EQ(restored.TopLeft(), placed.TopLeft());
     frame->GetClientRect(&client);
-    EXPECT_EQ(client.Width(), 360);
-    EXPECT_EQ(client.Height(), 120);
+    EXPECT_EQ(client.Width(), 380);
+    EXPECT_EQ(client.Height(), 130);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(m_app->Run(), 0);
     EXPECT_FALSE(IsWindowMaximized(CEditorMainFrame::kClassName));
