@@ -480,6 +480,8 @@ std::string CEditorSubFrame::WindowTitle() const
 
 CWnd* CEditorSubFrame::GetOwnerWindow() const
 {
+    if (!GetPanel() || !GetPanel()->IsModal())
+        return nullptr;
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     return main && main != this && main->GetSafeHwnd() ? main : nullptr;

@@ -4,10 +4,12 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace
@@ -23,7 +25,9 @@ int g_programCursor = -1;
 int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
     QWidget* parent = owner && owner->GetImpl()->widget ? owner->GetImpl()->widget.data() : nullptr;
-    QMessageBox box(parent);
+    // The owner's window may go while the box is open (its widget deletes the box with it).
+    QPointer<QMessageBox> held = new QMessageBox(parent);
+    QMessageBox& box = *held;
     // The text is shown as it stands, never read as markup; with no links to follow, the label
     // lays it out as plain lines rather than through a text document, a large part of the box's
     // first showing.
@@ -54,15 +58,31 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
     for (const char* c = text ? text : ""; *c; ++c)
         said += *c == '\n' ? ' ' : *c;
     ReportMilestone(said.c_str());
+    const int closed = escape == QMessageBox::No ? IDNO : escape == QMessageBox::Cancel ? IDCANCEL : IDOK;
     const int chosen = box.exec();
+    if (!held)
+        return closed;
+    delete held;
     switch (chosen)
     {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
-    default: return escape == QMessageBox::No ? IDNO : escape == QMessageBox::Cancel ? IDCANCEL : IDOK;
+    default: return closed;
     }
+}
+
+// The window an application's box stays with: the program's window the user works in, else the
+// main window. A window manager that raises a window with the boxes kept above it would otherwise
+// bury the window the user works in under the main window while the box is up.
+CWnd* ApplicationBoxOwner(CWnd* main)
+{
+    QWidget* active = QApplication::activeWindow();
+    CWnd* window = active ? OwnerOfWidget(active) : nullptr;
+    if (window && window->GetImpl()->widget == active && active->isVisible() && active->isEnabled())
+        return window;
+    return main;
 }
 
 Qt::CursorShape ShapeOf(int imageId, bool system, bool* known)
@@ -105,7 +125,8 @@ int MessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 int AfxMessageBox(const char* text, UINT type)
 {
     CWinApp* app = AfxGetApp();
-    return MessageBox(app ? app->m_pMainWnd : nullptr, text, app ? app->GetAppName().c_str() : "", type);
+    return MessageBox(ApplicationBoxOwner(app ? app->m_pMainWnd : nullptr), text, app ? app->GetAppName().c_str() : "",
+                      type);
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)

@@ -1157,7 +1157,7 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_FALSE(IsWindowMaximized(CEditorMainFrame::kClassName));
 }
 
-TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAModalOneStaysOnTheScreen)
+TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeAndAModalOneStaysWithTheMainFrameOnTheScreen)
 {
     std::string script = kScript;
     script.insert(script.find("<panel><type>mainT"),
@@ -1177,7 +1177,8 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
     PumpAllMessages();
 
     // Neither the main frame nor a panel's window can be sized or maximised; only the modal
-    // panel's window has no minimise button; the panels' windows stay with the main frame.
+    // panel's window has no minimise button and stays with the main frame: any other panel's
+    // window is minimised on its own.
     const UiDriver::CWindowManagerHints main = UiDriver::DescribeWindowManagerHints(*frame);
     EXPECT_TRUE(main.minimizeButton);
     EXPECT_FALSE(main.maximizeButton);
@@ -1190,7 +1191,7 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
         EXPECT_EQ(hints.minimizeButton, panel == sub);
         EXPECT_FALSE(hints.maximizeButton);
         EXPECT_FALSE(hints.sizable);
-        EXPECT_EQ(hints.keptWith, frame);
+        EXPECT_EQ(hints.keptWith, panel == ask ? frame : nullptr);
     }
 
     // The window manager minimises the modal panel's window anyway: it comes straight back, and
