@@ -117,8 +117,9 @@ bool CEditorMainFrame::Create()
     return true;
 }
 
-// The window returns to the rectangle it had before, menu bar included: a frame that changes
-// its caption may forget its normal rectangle, so the frame keeps it.
+// The window returns to where it was before: a frame that changes its caption may forget its
+// normal rectangle, so the frame keeps it. Its size is the panel's with the bars, as ever: a
+// rectangle taken before the window manager framed the window holds no frame.
 void CEditorMainFrame::EnterCaptionlessMaximized()
 {
     if (m_maximized || !GetSafeHwnd())
@@ -139,11 +140,19 @@ void CEditorMainFrame::LeaveCaptionlessMaximized()
         return;
     m_maximized = false;
     CenterClientArea(this, SIZE{0, 0});
-    ShowWindowCaption(this, true);
+    // Restored first: a window the window manager frames anew while maximised is restored by it
+    // to the size it was framed at, the screen's.
     ShowWindowState(this, SW_RESTORE);
+    ShowWindowCaption(this, true);
     m_menuBar.Show(true);
     if (!m_normalRect.IsRectEmpty())
-        SetWindowOuterRect(this, m_normalRect);
+        SetWindowOuterRect(this, m_normalRect, SWP_NOSIZE);
+    // The panel may have changed its size meanwhile.
+    CRect client;
+    GetClientRect(&client);
+    const SIZE panel = PanelSize();
+    if (client.Width() != panel.cx || client.Height() != panel.cy)
+        CPanelWindow::OnPanelResized(panel.cx - client.Width(), panel.cy - client.Height());
 }
 
 SIZE CEditorMainFrame::PanelSize() const
@@ -471,6 +480,8 @@ std::string CEditorSubFrame::WindowTitle() const
 
 CWnd* CEditorSubFrame::GetOwnerWindow() const
 {
+    if (!GetPanel() || !GetPanel()->IsModal())
+        return nullptr;
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     return main && main != this && main->GetSafeHwnd() ? main : nullptr;

@@ -1080,6 +1080,7 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     PumpAllMessages();
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     auto expectCentred = [&] {
         CRect outer, client;
         frame->GetWindowRect(&outer);
@@ -1111,6 +1112,8 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(IsZoomed(frame));
     EXPECT_TRUE(frame->GetMenuBar().IsShown());
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).minimizeButton);
     CRect restored, client;
     frame->GetWindowRect(&restored);
     frame->GetClientRect(&client);
@@ -1136,7 +1139,10 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     expectCentred();
+    // The panel grows meanwhile: the window comes back at its new size.
+    frame->GetRootPanel()->SetRect(CRect(0, 0, 380, 130));
     ASSERT_TRUE(ShowWindowState(frame, SW_RESTORE));
     PumpAllMessages();
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
@@ -1144,14 +1150,14 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     frame->GetWindowRect(&restored);
     EXPECT_EQ(restored.TopLeft(), placed.TopLeft());
     frame->GetClientRect(&client);
-    EXPECT_EQ(client.Width(), 360);
-    EXPECT_EQ(client.Height(), 120);
+    EXPECT_EQ(client.Width(), 380);
+    EXPECT_EQ(client.Height(), 130);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(m_app->Run(), 0);
     EXPECT_FALSE(IsWindowMaximized(CEditorMainFrame::kClassName));
 }
 
-TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAModalOneStaysOnTheScreen)
+TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeAndAModalOneStaysWithTheMainFrameOnTheScreen)
 {
     std::string script = kScript;
     script.insert(script.find("<panel><type>mainT"),
@@ -1171,7 +1177,8 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
     PumpAllMessages();
 
     // Neither the main frame nor a panel's window can be sized or maximised; only the modal
-    // panel's window has no minimise button; the panels' windows stay with the main frame.
+    // panel's window has no minimise button and stays with the main frame: any other panel's
+    // window is minimised on its own.
     const UiDriver::CWindowManagerHints main = UiDriver::DescribeWindowManagerHints(*frame);
     EXPECT_TRUE(main.minimizeButton);
     EXPECT_FALSE(main.maximizeButton);
@@ -1184,7 +1191,7 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
         EXPECT_EQ(hints.minimizeButton, panel == sub);
         EXPECT_FALSE(hints.maximizeButton);
         EXPECT_FALSE(hints.sizable);
-        EXPECT_EQ(hints.keptWith, frame);
+        EXPECT_EQ(hints.keptWith, panel == ask ? frame : nullptr);
     }
 
     // The window manager minimises the modal panel's window anyway: it comes straight back, and

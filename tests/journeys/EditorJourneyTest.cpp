@@ -16,7 +16,8 @@ constexpr int kFileExitSeparators = 3;
 
 const char* const kEditor = "Talvarix Editor";
 
-// The bundled main panel's height, and its header's buttons in client pixels below the menu bar.
+// The bundled main panel's size, and its header's buttons in client pixels below the menu bar.
+constexpr int kMainPanelWidth = 1000;
 constexpr int kMainPanelHeight = 660;
 constexpr int kHeaderY = 27;
 constexpr int kSelectX = 292;
@@ -70,6 +71,12 @@ bool Above(const std::string& upper, const std::string& lower)
     return up != order.end() && low != order.end() && up > low;
 }
 
+// The window is mapped and all its ancestors are (xwininfo's "IsViewable").
+bool Viewable(const std::string& window)
+{
+    return CDesktop::Run({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+}
+
 // The size a person cannot change: the client area's, as the window manager frames it.
 bool SameSize(const CWindowFrame& a, const CWindowFrame& b) { return a.width == b.width && a.height == b.height; }
 }
@@ -95,6 +102,16 @@ protected:
             for (int x = 0; x < shown.width; ++x)
                 black += shown.Colour(x, y) == 0 ? 1 : 0;
         EXPECT_LT(black * 10, static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height)) << "the box is black";
+    }
+
+    // Starts the editor without MIDI set up: the box that says so is answered. The main window.
+    std::string StartWithoutMidi(std::unique_ptr<CChildProcess>& program)
+    {
+        program = Start(BuildTree::EditorProgram());
+        EXPECT_NE(Milestone(*program, "message"), "<none>");
+        m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
+        EXPECT_EQ(Milestone(*program, "started"), "");
+        return m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
     }
 
     void SetUpPorts()
@@ -146,6 +163,50 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
     EXPECT_EQ(ExitFromTheMenu(again, *program), 0);
 }
 
+// Closed maximised, the editor starts maximised: the main window fills the screen without the
+// window manager's title bar or its own menu bar, the panel centred on black. A double click on
+// the black brings the window back with both bars at the size of a normal start, the whole panel
+// shown.
+TEST_F(EditorJourney, StartsMaximisedWithoutATitleBarAndADoubleClickBringsTheWholeWindowBack)
+{
+    ASSERT_TRUE(WriteFileBytes(Settings(kEditor), "[IsWindowMaximized]\nCEditorMainFrame=1\n"));
+    std::unique_ptr<CChildProcess> program;
+    const std::string main = StartWithoutMidi(program);
+    ASSERT_FALSE(main.empty());
+    const CWindowFrame maximised = m_desktop->SettledFrame(main);
+    EXPECT_EQ(maximised.top, 0) << "the window manager's title bar is there";
+    EXPECT_EQ(maximised.x, 0);
+    EXPECT_EQ(maximised.y, 0);
+    EXPECT_EQ(maximised.width, 1280);
+    EXPECT_EQ(maximised.height, 1024);
+    ASSERT_TRUE(m_desktop->WaitUntilDrawn(main, Bound()));
+    m_desktop->Picture(main, "1-maximised");
+    const CPicture shown = m_desktop->Capture(main);
+    ASSERT_FALSE(shown.Empty());
+    // No menu bar above the panel: black from the top edge to the panel.
+    EXPECT_EQ(shown.Colour(shown.width / 2, 2), 0u);
+    EXPECT_EQ(shown.Colour(2, shown.height / 2), 0u);
+    EXPECT_NE(shown.Colour(shown.width / 2, shown.height / 2), 0u) << "no panel in the middle";
+
+    m_desktop->Click(main, 20, 20, 2);
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return m_desktop->Frame(main).top > 0; }, Bound())) << "no title bar came back";
+    const CWindowFrame restored = m_desktop->SettledFrame(main);
+    EXPECT_GE(restored.FrameTop(), 0) << "the title bar is on the screen";
+    EXPECT_EQ(restored.width, kMainPanelWidth);
+    m_desktop->Picture(main, "2-restored");
+    EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
+
+    // Closed so, the next start is a normal one: the same window.
+    const std::string again = StartWithoutMidi(program);
+    const CWindowFrame normal = m_desktop->SettledFrame(again);
+    EXPECT_GT(normal.height, kMainPanelHeight) << "no menu bar";
+    EXPECT_TRUE(SameSize(restored, normal)) << restored.width << "x" << restored.height << " after the maximised view, "
+                                            << normal.width << "x" << normal.height << " at a normal start";
+    EXPECT_EQ(normal.FrameTop(), restored.FrameTop());
+    EXPECT_EQ(normal.x, restored.x);
+    EXPECT_EQ(ExitFromTheMenu(again, *program), 0);
+}
+
 TEST_F(EditorJourney, ReadingFromAnInstrumentThatDoesNotAnswerEndsInAMessage)
 {
     // The librarian's memory has none of the editor's system area: the start-up read gets no answer.
@@ -166,7 +227,7 @@ TEST_F(EditorJourney, ReadingFromAnInstrumentThatDoesNotAnswerEndsInAMessage)
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 }
 
-TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeepsThePanelsWithTheMainWindow)
+TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinimisesAPanelAlone)
 {
     StartInstrument("editor");
     if (IsSkipped() || HasFatalFailure())
@@ -218,15 +279,26 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
     m_desktop->Keys(write, "alt+F4");
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^WRITE PATCH$", Bound()));
 
-    // SYSTEM, then its WRITE: the question comes from the main window, and the SYSTEM panel stays
-    // above the main window while it is asked and after.
+    // SYSTEM is a window of its own: minimised through the window manager, it goes alone, and
+    // the main window stays on the screen (a desktop without a task bar would show nothing of the
+    // editor otherwise).
     m_desktop->Click(main, kSystemX, kHeaderY + menuBar);
     const std::string system = m_desktop->WaitForWindow("^SYSTEM$", Bound());
     ASSERT_FALSE(system.empty());
-    EXPECT_EQ(TransientFor(system), WindowId(main));
+    EXPECT_EQ(TransientFor(system), 0ul);
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
-    // The panel reads from the instrument as it opens, and a click meanwhile is dropped: clicked
-    // again, as a person would, until the question comes.
+    CDesktop::Run({"xdotool", "windowminimize", system});
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return HasState(system, "HIDDEN"); }, Bound())) << "SYSTEM stayed up";
+    EXPECT_FALSE(HasState(main, "HIDDEN")) << "the main window went with SYSTEM";
+    EXPECT_TRUE(Viewable(main));
+    m_desktop->Picture(main, "3-main-beside-minimised-system");
+    CDesktop::Run({"xdotool", "windowactivate", system});
+    ASSERT_TRUE(CDesktop::WaitUntil([&] { return !HasState(system, "HIDDEN") && Viewable(system); }, Bound()));
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
+
+    // Its WRITE asks a question: the box is the panel's, and the panel stays above the main window
+    // while it is asked and after. The panel reads from the instrument as it opens, and a click
+    // meanwhile is dropped: clicked again, as a person would, until the question comes.
     std::string ask;
     CDesktop::WaitUntil(
         [&] {
@@ -237,9 +309,10 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
         Bound());
     ASSERT_FALSE(ask.empty());
     EXPECT_NE(Milestone(*program, "message"), "<none>");
+    EXPECT_EQ(TransientFor(ask), WindowId(system));
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
     ExpectPainted(ask);
-    m_desktop->Picture(ask, "3-system-write-asks");
+    m_desktop->Picture(ask, "4-system-write-asks");
     m_desktop->Keys(ask, "Escape");
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Editor$", Bound()));
     EXPECT_TRUE(Above(system, main));
