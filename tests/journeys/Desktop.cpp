@@ -214,6 +214,20 @@ CWindowFrame CDesktop::Frame(const std::string& window) const
     const size_t at = extents.find('=');
     if (at != std::string::npos)
         std::sscanf(extents.c_str() + at + 1, " %d, %d, %d, %d", &frame.left, &frame.right, &frame.top, &frame.bottom);
+    frame.placed = at != std::string::npos || info.find("Override Redirect State: yes") != std::string::npos;
+    return frame;
+}
+
+CWindowFrame CDesktop::PlacedFrame(const std::string& window, int boundMs) const
+{
+    CWindowFrame frame;
+    // A window that has gone (no size) is not waited for.
+    WaitUntil(
+        [&] {
+            frame = Frame(window);
+            return frame.placed || frame.width == 0;
+        },
+        boundMs);
     return frame;
 }
 
@@ -272,7 +286,7 @@ void CDesktop::ClickAt(int x, int y, const std::vector<std::string>& click) cons
 
 void CDesktop::Click(const std::string& window, int x, int y, int count) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window);
     ClickAt(frame.x + x, frame.y + y, {"--repeat", std::to_string(count), "1"});
 }
 
@@ -391,7 +405,7 @@ bool CDesktop::Picture(const std::string& window, const std::string& name) const
 
 void CDesktop::Wheel(const std::string& window, int x, int y, int notches) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window);
     MovePointer(frame.x + x, frame.y + y);
     if (notches != 0)
         Run({"xdotool", "click", "--repeat", std::to_string(notches > 0 ? notches : -notches), notches > 0 ? "4" : "5"});
@@ -418,7 +432,7 @@ std::string CDesktop::WaitForBox(const std::string& title, int boundMs) const
 
 void CDesktop::ClickWith(const std::string& window, int button, int x, int y) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window);
     ClickAt(frame.x + x, frame.y + y, {std::to_string(button)});
 }
 
