@@ -46,6 +46,10 @@ public:
     CDesktop(const CDesktop&) = delete;
     CDesktop& operator=(const CDesktop&) = delete;
 
+    // The bound of the steps that wait for the program without being given a bound (a menu to
+    // open, a window to take the focus, to be framed): longer for a program under valgrind.
+    void SetProgramBound(int boundMs) { m_programBound = boundMs; }
+
     // Starts both and makes the display this process's (programs started later inherit it).
     // Empty when up, else why not (for the test to skip with).
     std::string Start();
@@ -134,4 +138,5 @@ private:
     pid_t m_server = -1;
     pid_t m_manager = -1;
     mutable std::chrono::steady_clock::time_point m_lastClick;
+    int m_programBound = kBoundMs;
 };
