@@ -34,8 +34,12 @@ void KeepOnScreen(CWnd& window)
     CRect work;
     if (!GetScreenWorkArea(&work))
         return;
-    CRect outer;
-    window.GetWindowRect(&outer);
+    // The normal rectangle is the outer one also before the window is first shown, with the frame
+    // as far as the platform knows it then.
+    WINDOWPLACEMENT placement;
+    if (!GetWindowPlacement(&window, &placement))
+        return;
+    const CRect outer(placement.rcNormalPosition);
     CRect fitted = outer;
     FitRectIntoBounds(fitted, work);
     if (fitted.left != outer.left || fitted.top != outer.top)
@@ -69,7 +73,9 @@ bool CEditorMainFrame::Create()
     CWinApp* app = AfxGetApp();
     if (app)
         app->m_pMainWnd = this;
-    if (!CPanelWindow::Create())
+    // The window is shown once, whole: mapped at the panel's size and grown by its bars after,
+    // it would jump, and the window manager could place it by the smaller frame.
+    if (!CreateHidden())
     {
         if (app && app->m_pMainWnd == this)
             app->m_pMainWnd = nullptr;
@@ -111,7 +117,10 @@ bool CEditorMainFrame::Create()
     // The panels' controls show their values in this tip bar while they have the focus.
     VeyUseToolkitTipBar();
     if (IsWindowMaximized(kClassName))
+    {
+        ShowWindow(SW_SHOWNA);
         EnterCaptionlessMaximized();
+    }
     else
         ShowWindow(SW_SHOW);
     return true;

@@ -15,6 +15,9 @@ constexpr int kFileExit = 5;
 constexpr int kFileExitSeparators = 3;
 
 const char* const kEditor = "Talvarix Editor";
+// The desktop's screen.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
 
 // The bundled main panel's size, and its header's buttons in client pixels below the menu bar.
 constexpr int kMainPanelWidth = 1000;
@@ -104,8 +107,8 @@ protected:
         EXPECT_LT(black * 10, static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height)) << "the box is black";
     }
 
-    // Starts the editor without MIDI set up: the box that says so is answered. The main window.
-    std::string StartWithoutMidi(std::unique_ptr<CChildProcess>& program)
+    // A start without MIDI set up: the program's message is answered; the main window.
+    std::string StartPastTheMessage(std::unique_ptr<CChildProcess>& program)
     {
         program = Start(BuildTree::EditorProgram());
         EXPECT_NE(Milestone(*program, "message"), "<none>");
@@ -134,14 +137,18 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
 
     const std::string main = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
     ASSERT_FALSE(main.empty());
-    const CWindowFrame frame = m_desktop->Frame(main);
+    // The window is mapped once, whole: from the first look on it has its menu bar above the panel.
+    EXPECT_GT(m_desktop->Frame(main).height, kMainPanelHeight) << "the window was shown before its menu bar";
+    const CWindowFrame frame = m_desktop->SettledFrame(main);
     EXPECT_GT(frame.top, 0) << "the window manager framed the window";
-    EXPECT_GE(frame.FrameTop(), 0) << "the title bar is on the screen";
+    // The panel's window position is the frame's, title bar included: the screen's corner.
+    EXPECT_EQ(frame.FrameTop(), 0) << "the title bar is on the screen";
+    EXPECT_EQ(frame.x - frame.left, 0);
     m_desktop->Picture(main, "2-main");
 
     // SELECT asks the instrument for its patch names, which cannot go out: the box comes from
     // inside the panel's mouse handler and shows its text like any other.
-    const int menuBar = m_desktop->SettledFrame(main).height - kMainPanelHeight;
+    const int menuBar = frame.height - kMainPanelHeight;
     m_desktop->Click(main, kSelectX, kHeaderY + menuBar);
     EXPECT_NE(Milestone(*program, "message").find("MIDI devices aren't set up correctly"), std::string::npos);
     const std::string selectBox = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
@@ -153,14 +160,23 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
 
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
     // The next start opens the window where it was.
-    program = Start(BuildTree::EditorProgram());
-    Milestone(*program, "message");
-    m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
-    EXPECT_EQ(Milestone(*program, "started"), "");
-    const std::string again = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
-    EXPECT_EQ(m_desktop->Frame(again).FrameTop(), frame.FrameTop());
-    EXPECT_EQ(m_desktop->Frame(again).x, frame.x);
+    const std::string again = StartPastTheMessage(program);
+    const CWindowFrame placed = m_desktop->SettledFrame(again);
+    EXPECT_EQ(placed.FrameTop(), frame.FrameTop());
+    EXPECT_EQ(placed.x, frame.x);
     EXPECT_EQ(ExitFromTheMenu(again, *program), 0);
+
+    // A position kept from a larger screen: the window comes back whole onto this one, its frame
+    // included, whenever the window manager tells the program the frame's size.
+    ASSERT_TRUE(WriteFileBytes(Home("data") + "/Vantor/Talvarix Editor/WindowPosition.txt", "main\n5000,4000\n"));
+    const std::string back = StartPastTheMessage(program);
+    const CWindowFrame onScreen = m_desktop->SettledFrame(back);
+    EXPECT_GE(onScreen.FrameTop(), 0);
+    EXPECT_GE(onScreen.x - onScreen.left, 0);
+    EXPECT_LE(onScreen.x + onScreen.width + onScreen.right, kScreenWidth);
+    EXPECT_LE(onScreen.y + onScreen.height + onScreen.bottom, kScreenHeight);
+    EXPECT_EQ(onScreen.height, frame.height);
+    EXPECT_EQ(ExitFromTheMenu(back, *program), 0);
 }
 
 // Closed maximised, the editor starts maximised: the main window fills the screen without the
@@ -171,7 +187,7 @@ TEST_F(EditorJourney, StartsMaximisedWithoutATitleBarAndADoubleClickBringsTheWho
 {
     ASSERT_TRUE(WriteFileBytes(Settings(kEditor), "[IsWindowMaximized]\nCEditorMainFrame=1\n"));
     std::unique_ptr<CChildProcess> program;
-    const std::string main = StartWithoutMidi(program);
+    const std::string main = StartPastTheMessage(program);
     ASSERT_FALSE(main.empty());
     const CWindowFrame maximised = m_desktop->SettledFrame(main);
     EXPECT_EQ(maximised.top, 0) << "the window manager's title bar is there";
@@ -197,7 +213,7 @@ TEST_F(EditorJourney, StartsMaximisedWithoutATitleBarAndADoubleClickBringsTheWho
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 
     // Closed so, the next start is a normal one: the same window.
-    const std::string again = StartWithoutMidi(program);
+    const std::string again = StartPastTheMessage(program);
     const CWindowFrame normal = m_desktop->SettledFrame(again);
     EXPECT_GT(normal.height, kMainPanelHeight) << "no menu bar";
     EXPECT_TRUE(SameSize(restored, normal)) << restored.width << "x" << restored.height << " after the maximised view, "
