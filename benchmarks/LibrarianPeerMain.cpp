@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <utility>
 
 namespace
