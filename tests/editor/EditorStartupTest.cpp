@@ -26,6 +26,7 @@
 #include "platform/WindowPlacement.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureHeader.h"
 #include "tests/editor/resources/EditorTestHome.h"
 #include "tests/support/StuckMidiBackend.h"
 #include "tests/support/TempDir.h"
@@ -306,6 +307,10 @@ TEST_F(EditorStartupTest, FailedStartShowsOneMessageWithTheFileAndTheReasonAndEn
                           "<struct><type>cT</type><name>c</name><address>00 00 00 00</address></struct></structType>"
                           "<struct><type>fmT</type><name>fm</name><address>10 00 00 00</address></struct></script>",
          "Unable to open main panel.", "no root panel \"main\""},
+        // Two pictures beside the script (below) that claim 256 MiB of pixels each.
+        {"pictures too large", "<script><bitmap><name>big1.png</name></bitmap><bitmap><name>big2.png</name></bitmap>"
+                               "<bitmap><name>./big1.png</name></bitmap></script>",
+         "Unable to create.", "Bitmaps are too large: more than 268435456 bytes of pixels."},
     };
     // Positions saved by an earlier run must survive a start that never opened the panels.
     const std::string positions = m_home.data.Path() + "/Vantor/Talvarix Editor/WindowPosition.txt";
@@ -313,6 +318,9 @@ TEST_F(EditorStartupTest, FailedStartShowsOneMessageWithTheFileAndTheReasonAndEn
     mkdir((m_home.data.Path() + "/Vantor/Talvarix Editor").c_str(), 0700);
     ASSERT_TRUE(WriteFileBytes(positions, "main\n5,6\n"));
     const std::string script = m_program.Path() + "/Script/Q9EE/Script.xml";
+    WriteScript("");
+    for (const char* picture : {"big1.png", "big2.png"})
+        ASSERT_TRUE(WriteFileBytes(m_program.Path() + "/Script/Q9EE/" + picture, PngHeaderBytes(8192, 8192)));
     for (const CCase& c : cases)
     {
         SCOPED_TRACE(c.name);
