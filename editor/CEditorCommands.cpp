@@ -248,8 +248,13 @@ const std::string& CEditorCommands::GetManualPath()
 bool CEditorCommands::OpenManual()
 {
     auto show = [](const std::string& problem) { CVeyErrorOut::GetInstance().Write(problem); };
-    const std::string problem = GT::OpenManualFile(GetManualPath(), GetMessageTable().Find(kMessageManualMissing),
-                                                   GetMessageTable().Find(kMessageManualNotOpened), show);
+    std::string problem;
+    {
+        // The desktop looks up a viewer meanwhile; the wait is over before any message.
+        UL::CWaitCursor wait;
+        problem = GT::OpenManualFile(GetManualPath(), GetMessageTable().Find(kMessageManualMissing),
+                                     GetMessageTable().Find(kMessageManualNotOpened), show);
+    }
     if (problem.empty())
         return true;
     show(problem);

@@ -22,6 +22,47 @@ MessageBoxHook& Hook()
 }
 
 int g_programCursor = -1;
+bool g_programCursorSystem = true;
+// Message boxes open now. A box is the user's turn: while one is up, the cursor the program asks
+// for is kept, not shown, and every window shows its own (the box its arrow).
+int g_openBoxes = 0;
+
+Qt::CursorShape ShapeOf(int imageId, bool system, bool* known);
+
+void ShowOverride(int imageId, bool system)
+{
+    bool known = false;
+    const QCursor cursor(ShapeOf(imageId, system, &known));
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+void RemoveOverrides()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// For the life of a box: the program's cursor (a wait cursor, usually, as the box tells the end of
+// a wait) goes while the box is up and comes back, as it stands then, once the last box closes.
+class CArrowOverBox
+{
+public:
+    CArrowOverBox()
+    {
+        if (g_openBoxes++ == 0)
+            RemoveOverrides();
+    }
+    ~CArrowOverBox()
+    {
+        if (--g_openBoxes == 0 && g_programCursor >= 0 && QGuiApplication::instance())
+            ShowOverride(g_programCursor, g_programCursorSystem);
+    }
+    CArrowOverBox(const CArrowOverBox&) = delete;
+    CArrowOverBox& operator=(const CArrowOverBox&) = delete;
+};
 
 int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 {
@@ -62,7 +103,11 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
         said += *c == '\n' ? ' ' : *c;
     ReportMilestone(said.c_str());
     const int closed = escape == QMessageBox::No ? IDNO : escape == QMessageBox::Cancel ? IDCANCEL : IDOK;
-    const int chosen = box.exec();
+    int chosen = QMessageBox::NoButton;
+    {
+        const CArrowOverBox arrow;
+        chosen = box.exec();
+    }
     // A box whose owner went while it was open gives its Escape answer.
     if (!held)
         return closed;
@@ -158,26 +203,24 @@ bool SetClipboardText(const std::string& text)
 bool SetProgramCursor(int imageId, bool system)
 {
     bool known = false;
-    const Qt::CursorShape shape = ShapeOf(imageId, system, &known);
+    ShapeOf(imageId, system, &known);
     if (!known || !QGuiApplication::instance())
         return false;
     // A nested wait (a request inside a read that shows the wait already) asks for the cursor
     // that shows: Qt would set it again on every window.
     if (imageId == g_programCursor)
         return true;
-    if (g_programCursor < 0)
-        QGuiApplication::setOverrideCursor(QCursor(shape));
-    else
-        QGuiApplication::changeOverrideCursor(QCursor(shape));
     g_programCursor = imageId;
+    g_programCursorSystem = system;
+    if (g_openBoxes == 0)
+        ShowOverride(imageId, system);
     return true;
 }
 
 void RestoreWindowCursors()
 {
     if (QGuiApplication::instance())
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+        RemoveOverrides();
     g_programCursor = -1;
 }
 

@@ -46,6 +46,8 @@ constexpr int kFirstProgramCursor = 26629;
 constexpr int kLastProgramCursor = 26643;
 
 // Shows the cursor over every window of the program; false (and no change) for an unknown id.
+// While a message box is up the cursor is kept and every window shows its own (the box its
+// arrow); it shows again once the box has closed.
 bool SetProgramCursor(int imageId, bool system);
 // Lets every window show its own cursor again.
 void RestoreWindowCursors();

@@ -34,6 +34,7 @@
 #include "toolkit/gt/SystemPaths.h"
 #include "toolkit/gt/VersionInfo.h"
 #include "toolkit/progress/CProgressBarB.h"
+#include "toolkit/ul/Cursor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -521,9 +522,13 @@ void CApp::OpenManual()
 {
     static const std::string path = BuildManualPath();
     auto show = [](const std::string& problem) { CLibrarianData::ShowText(problem); };
-    const std::string problem = GT::OpenManualFile(path, CLibrarianData::GetMessage(CLibrarianData::kMessageManualMissing),
-                                                   CLibrarianData::GetMessage(CLibrarianData::kMessageManualNotOpened),
-                                                   show);
+    std::string problem;
+    {
+        // The desktop looks up a viewer meanwhile; the wait is over before any message.
+        UL::CWaitCursor wait;
+        problem = GT::OpenManualFile(path, CLibrarianData::GetMessage(CLibrarianData::kMessageManualMissing),
+                                     CLibrarianData::GetMessage(CLibrarianData::kMessageManualNotOpened), show);
+    }
     if (!problem.empty())
         show(problem);
 }

@@ -1,6 +1,7 @@
 // The desktop's opener behind ShellOpen: a stand-in xdg-open takes the path and ends with the
-// status a real one gives, and ShellOpen reports the outcome when it ends; without any opener,
-// ShellOpen says at once that nothing could be started.
+// status a real one gives. An opener that ends while the viewer is looked up answers at once; one
+// that runs the viewer itself is reported on when it ends; without any opener, ShellOpen says at
+// once that nothing could be started.
 #include "platform/ShellOpen.h"
 #include "tests/support/StandInOpener.h"
 
@@ -12,7 +13,7 @@
 #include <optional>
 #include <string>
 
-TEST(ShellOpenDesktop, TheOpenersExitStatusIsReportedAndNoOpenerMeansNothingStarted)
+TEST(ShellOpenDesktop, TheOpenersExitStatusIsTheAnswerAndNoOpenerMeansNothingStarted)
 {
     const struct
     {
@@ -29,17 +30,9 @@ TEST(ShellOpenDesktop, TheOpenersExitStatusIsReportedAndNoOpenerMeansNothingStar
     {
         SCOPED_TRACE(c.name);
         opener.SetExitStatus(c.exitStatus);
-        std::optional<bool> outcome;
-        QEventLoop loop;
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        ASSERT_TRUE(ShellOpen(manual, [&](bool opened) {
-            outcome = opened;
-            loop.quit();
-        }));
-        if (!outcome)
-            loop.exec();
-        ASSERT_TRUE(outcome.has_value()) << "the opener's end was not reported";
-        EXPECT_EQ(*outcome, c.opened);
+        bool called = false;
+        EXPECT_EQ(ShellOpen(manual, [&](bool) { called = true; }), c.opened);
+        EXPECT_FALSE(called) << "an answer given at once is not given twice";
     }
     EXPECT_EQ(opener.OpenedPaths(), manual + "\n" + manual + "\n") << "the path reaches the opener as one argument";
 
@@ -47,4 +40,25 @@ TEST(ShellOpenDesktop, TheOpenersExitStatusIsReportedAndNoOpenerMeansNothingStar
     bool called = false;
     EXPECT_FALSE(ShellOpen(manual, [&](bool) { called = true; }));
     EXPECT_FALSE(called);
+}
+
+TEST(ShellOpenDesktop, AnOpenerThatRunsTheViewerIsReportedOnWhenItEnds)
+{
+    CStandInOpener opener(3);
+    opener.RunViewerInForeground();
+    std::optional<bool> outcome;
+    EXPECT_TRUE(ShellOpen("/opt/q9/Manual/Talvarix Editor Manual.pdf", [&](bool opened) { outcome = opened; }));
+    EXPECT_FALSE(outcome.has_value());
+    opener.CloseViewer();
+    QEventLoop loop;
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (outcome)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    ASSERT_TRUE(outcome.has_value()) << "the opener's end was not reported";
+    EXPECT_FALSE(*outcome);
 }

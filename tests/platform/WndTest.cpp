@@ -739,6 +739,59 @@ TEST(Shell, AMessageBoxShowsItsTextAsWrittenNotAsMarkup)
     EXPECT_EQ(shown.toStdString(), said);
 }
 
+// A box that tells the end of a wait must not show the wait: the box is the user's turn, and
+// every window shows its own cursor until it closes. Then the program's cursor is back as the
+// program left it meanwhile.
+TEST(Shell, AMessageBoxShowsNoWaitCursorAndTheProgramsCursorComesBackAfterIt)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> duringTheBox;
+        int after;
+    } cases[] = {
+        {"the wait goes on", [] {}, IDC_WAIT},
+        {"another cursor is asked for meanwhile", [] { SetProgramCursor(IDC_CROSS, true); }, IDC_CROSS},
+        {"the wait ended meanwhile", [] { RestoreWindowCursors(); }, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetProgramCursor(IDC_WAIT, true));
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        bool asked = false;
+        const QCursor* overBox = nullptr;
+        CPostedActions actions;
+        actions.Post([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = true;
+            overBox = QGuiApplication::overrideCursor();
+            c.duringTheBox();
+            EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "a cursor asked for while the box is up shows over it";
+            box->button(QMessageBox::Ok)->click();
+        });
+        actions.Post([] {
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+        });
+        EXPECT_EQ(MessageBox(nullptr, "Unable to read data.", "Q9", MB_OK), IDOK);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(overBox, nullptr) << "the wait cursor shows over the box";
+        EXPECT_EQ(GetProgramCursor(), c.after);
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        if (c.after < 0)
+            EXPECT_EQ(shown, nullptr);
+        else
+        {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->shape(), c.after == IDC_WAIT ? Qt::WaitCursor : Qt::CrossCursor);
+        }
+        RestoreWindowCursors();
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 // Other programs read and write the clipboard as UTF-8: Japanese goes both ways unchanged, a
 // stray byte as the Latin-1 character it shows.
 TEST(Shell, ClipboardTextIsUtf8)

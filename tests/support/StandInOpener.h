@@ -2,7 +2,8 @@
 // A stand-in for the desktop's opener (xdg-open) for the scope: a shell script in a temporary
 // folder that is the whole PATH, so nothing of the real desktop is started. Each open appends the
 // path it was given to a log, then the script ends with the chosen exit status (0 shown, 3 no
-// application for the file, as xdg-open answers).
+// application for the file, as xdg-open answers). One that runs the viewer itself stays until
+// the viewer is closed.
 #include "tests/support/TempDir.h"
 
 #include <string>
@@ -16,6 +17,10 @@ public:
     CStandInOpener& operator=(const CStandInOpener&) = delete;
 
     void SetExitStatus(int exitStatus);
+    // From the next open on, the opener stays until CloseViewer, as one that runs the viewer in
+    // the foreground does.
+    void RunViewerInForeground();
+    void CloseViewer();
     // Removes the opener: the PATH then holds none.
     void Remove();
     // The paths opened so far, one a line.
@@ -24,4 +29,7 @@ public:
 private:
     CTempDir m_folder;
     std::string m_oldPath;
+    int m_exitStatus = 0;
+    bool m_foreground = false;
+    void Write();
 };
