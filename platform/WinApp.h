@@ -78,4 +78,6 @@ void CatchTerminationSignals();
 // of every window showing with it, a start's message box, have been handed to the window system
 // and the loop has nothing left to do). With Q9_MILESTONES=stop the program stops itself (SIGSTOP)
 // right after "main window painted", for a watcher that measures the start up to its picture.
+// Layers above report their own: "message ..." (a box), "progress shown" (a transfer's progress
+// window opens), "done <command>" (an editor transfer is over).
 void ReportMilestone(const char* name);

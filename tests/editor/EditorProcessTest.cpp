@@ -122,9 +122,11 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
     environment.Set("Q9_MILESTONES", "1");
 
     CChildProcess editor(program, {});
-    // The devices open and the editor reads the instrument's data; a message box (MIDI not set
-    // up, a request without an answer) would hold the start-up before "started".
+    // The devices open and the editor reads the instrument's data under its progress window; a
+    // message box (MIDI not set up, a request without an answer) would hold the start-up before
+    // "started".
     EXPECT_EQ(editor.ReadLine(), "milestone main window shown");
+    EXPECT_EQ(editor.ReadLine(), "milestone progress shown");
     ASSERT_EQ(editor.ReadLine(), "milestone started");
     // Its first picture, once the main panel's first frame has gone to the window system.
     EXPECT_EQ(editor.ReadLine(), "milestone main window painted");

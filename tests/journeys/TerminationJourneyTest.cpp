@@ -1,11 +1,44 @@
 // A termination signal (a session's end) while either program shows a dialog or a file dialog
-// over its main window: the program ends with status 0 at once, asks nothing and writes nothing
-// to its settings or user data.
+// over its main window, or while it waits for the instrument, under its progress window or not:
+// the program ends with status 0 at once, asks nothing and writes nothing to its settings or user
+// data.
 #include "tests/journeys/JourneyFixture.h"
 #include "tests/support/BuildTree.h"
 
+#include <string>
+
 class TerminationJourney : public CJourney
 {
+protected:
+    // Sends SIGTERM and expects the program to end with status 0, with no box asked for and no
+    // file of the settings or the user's data added, changed or left half written.
+    void ExpectTheSignalEndsItWritingNothing(CChildProcess& program)
+    {
+        const std::string settings = Home("config");
+        const std::string userData = Home("data") + "/Vantor";
+        const auto settingsBefore = FilesUnder(settings);
+        const auto userDataBefore = FilesUnder(userData);
+        ASSERT_TRUE(program.Terminate());
+        EXPECT_EQ(program.Wait(Bound()), 0);
+        EXPECT_EQ(FilesUnder(settings), settingsBefore) << "nothing written to the settings";
+        EXPECT_EQ(FilesUnder(userData), userDataBefore) << "nothing written to the user's data";
+        EXPECT_EQ(Milestone(program, "message", 1000), "<none>") << "nothing asked";
+    }
+
+    // A command to the simulated instrument ("delay 1000", "power off"), answered "ok".
+    bool TellInstrument(const std::string& command)
+    {
+        return m_instrument && m_instrument->WriteLine(command) && m_instrument->ReadLine() == "ok";
+    }
+
+    // How many messages have reached the instrument so far; -1 when it did not say.
+    long Heard()
+    {
+        if (!m_instrument || !m_instrument->WriteLine("heard"))
+            return -1;
+        const std::string count = m_instrument->ReadLine();
+        return !count.empty() && count.find_first_not_of("0123456789") == std::string::npos ? std::stol(count) : -1;
+    }
 };
 
 TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingWithADialogOpen)
@@ -46,15 +79,68 @@ TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingWithADia
         const std::string dialog = m_desktop->WaitForNewWindow(processName, before, Bound());
         ASSERT_FALSE(dialog.empty()) << "the dialog opens";
         EXPECT_TRUE(m_desktop->WaitUntilDrawn(dialog));
+        ExpectTheSignalEndsItWritingNothing(*program);
+    }
+}
 
-        const std::string settings = Home("config");
-        const std::string userData = Home("data") + "/Vantor";
-        const auto settingsBefore = FilesUnder(settings);
-        const auto userDataBefore = FilesUnder(userData);
-        ASSERT_TRUE(program->Terminate());
-        EXPECT_EQ(program->Wait(Bound()), 0);
-        EXPECT_EQ(FilesUnder(settings), settingsBefore) << "nothing written to the settings";
-        EXPECT_EQ(FilesUnder(userData), userDataBefore) << "nothing written to the user's data";
-        EXPECT_EQ(Milestone(*program, "message", 1000), "<none>") << "nothing asked";
+// A transfer with an instrument that answers late holds a progress window open for minutes, and
+// one switched off holds the request's wait (no progress window yet) for its two attempts. The
+// signal comes in the middle of either.
+TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingDuringATransfer)
+{
+    constexpr int kMainPanelHeight = 660;   // the editor's main panel; its READ button:
+    constexpr int kReadX = 508, kReadY = 28;
+    const struct
+    {
+        const char* state;
+        bool librarian;
+        const char* instrument;   // what the instrument is told once the program is up
+        bool atTheStart;          // the editor's start-up read rather than a click
+    } cases[] = {
+        {"the librarian's Read All under its progress window", true, "delay 1000", false},
+        {"the editor's READ under its progress window", false, "delay 1000", false},
+        {"the editor's start-up read under its progress window", false, "delay 1000", true},
+        {"the editor's READ waiting for an instrument switched off", false, "power off", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        StopInstrument();
+        m_server.reset();
+        StartInstrument(c.librarian ? "librarian" : "editor");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const std::string application = c.librarian ? "Talvarix Librarian" : "Talvarix Editor";
+        // The instrument's ports; the librarian's warning before a read is not to be shown again.
+        ASSERT_TRUE(WriteFileBytes(Settings(application), std::string("[MIDIConnection]\nMIDIInDevice0=") +
+                                                              kFromInstrument + "\nMIDIOutDevice0=" + kToInstrument +
+                                                              "\n[Option]\nReadUser=1\n"));
+        if (c.atTheStart)
+        {
+            ASSERT_TRUE(TellInstrument(c.instrument));
+        }
+        std::unique_ptr<CChildProcess> program = Start(c.librarian ? BuildTree::LibrarianProgram() : BuildTree::EditorProgram());
+        if (!c.atTheStart)
+        {
+            EXPECT_EQ(Milestone(*program, "started"), "");
+            const std::string main = m_desktop->WaitForWindow("^" + application + " - ", Bound());
+            ASSERT_FALSE(main.empty());
+            EXPECT_TRUE(m_desktop->WaitUntilDrawn(main));
+            ASSERT_TRUE(TellInstrument(c.instrument));
+            const long heard = Heard();
+            if (c.librarian)
+            {
+                EXPECT_TRUE(m_desktop->ChooseMenuByKeys(main, "alt+m", "r", "q9el"));   // MIDI > Read All Data
+            }
+            else
+                m_desktop->Click(main, kReadX, kReadY + m_desktop->SettledFrame(main).height - kMainPanelHeight);
+            // The first request has gone out: the program waits for its answer.
+            EXPECT_TRUE(CDesktop::WaitUntil([&] { return Heard() > heard; }, Bound())) << "the transfer did not start";
+        }
+        if (std::string(c.instrument) != "power off")
+        {
+            ASSERT_EQ(Milestone(*program, "progress shown", Bound()), "") << "the progress window shows";
+        }
+        ExpectTheSignalEndsItWritingNothing(*program);
     }
 }

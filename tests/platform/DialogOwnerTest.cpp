@@ -1,6 +1,7 @@
 // A dialog and the window that owns it: where it shows, what keeps it above, and what becomes of
 // it when the owner goes first.
 #include "platform/Dialog.h"
+#include "platform/Shell.h"
 #include "platform/Wnd.h"
 #include "platform/Wnd_p.h"
 #include "tests/support/PostedActions.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace
@@ -86,6 +88,27 @@ TEST_F(DialogOwner, AModalDialogWhoseOwnerIsDestroyedEndsAsCancelled)
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(0, stillRunning);
     EXPECT_EQ(nullptr, dialog.GetSafeHwnd());
+}
+
+// A message box is its owner's child as well: the frame going under it takes the box, which ends
+// with its escape answer and is freed once, not a second time when the box's call returns.
+TEST_F(DialogOwner, AMessageBoxWhoseOwnerIsDestroyedEndsWithItsEscapeAnswer)
+{
+    CPostedActions actions;
+    QPointer<QWidget> box;
+    actions.Post([&] {
+        box = QApplication::activeModalWidget();
+        frame.DestroyWindow();
+        // The frame's window goes now rather than at the next turn of a loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    // Should the box outlive its owner, it is answered so that the test ends.
+    actions.Post([&] {
+        if (box)
+            box->close();
+    });
+    EXPECT_EQ(IDNO, MessageBox(&view, "Save changes?", "Q9", MB_YESNO | MB_ICONQUESTION));
+    EXPECT_TRUE(box.isNull()) << "the box is gone";
 }
 
 // A click on a window a modal one has disabled brings the enabled windows back above it, as on

@@ -1,15 +1,21 @@
 // The simulated instrument as a program of its own, on the real MIDI system: it offers an input
 // and an output port named after it, answers what arrives there, and runs until it is told to stop
 // (SIGTERM, SIGINT, "quit") or its standard input closes. Commands on standard input let a tester
-// look at its memory; run it with --help for the details.
+// look at its memory, change it, and make the instrument slow or switch it off; run it with --help
+// for the details.
 #include "platform/MidiPeerPorts.h"
 #include "tests/support/SimulatedTalvarix.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -46,6 +52,12 @@ const char* const kUsage =
     "                           \"--\" marks an address outside the memory\n"
     "  set AA BB CC DD XX...    stores the bytes XX (hexadecimal, 00 to 7F) from that address,\n"
     "                           as if the instrument's own panel had changed them; prints \"ok\"\n"
+    "  delay MS                 from now on every answer leaves MS milliseconds (0 to 600000)\n"
+    "                           after its request came, as a slow instrument's does; prints \"ok\"\n"
+    "  power off|on             off: the instrument answers and stores nothing, as one switched\n"
+    "                           off behind its MIDI interface (its ports stay); prints \"ok\"\n"
+    "  heard                    prints how many messages have reached its input so far, the\n"
+    "                           ones it did not answer among them\n"
     "  quit                     ends the program\n";
 
 bool ParseHexByte(const std::string& text, uint32_t& value)
@@ -130,6 +142,91 @@ void Set(CSimulatedInstrument& instrument, std::istringstream& words)
         std::printf("ok\n");
 }
 
+// Answers held back by "delay": sent from the main loop once they are due. MIDI deliveries come
+// on the MIDI system's thread, which must not sleep.
+class CLaterAnswers
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Add(DWORD delay, std::function<void()> action)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_waiting.push_back({Clock::now() + std::chrono::milliseconds(delay), std::move(action)});
+    }
+
+    // Runs those that are due, in the order they came.
+    void RunDue()
+    {
+        std::vector<std::function<void()>> due;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const Clock::time_point now = Clock::now();
+            for (auto it = m_waiting.begin(); it != m_waiting.end();)
+            {
+                if (it->due <= now)
+                {
+                    due.push_back(std::move(it->action));
+                    it = m_waiting.erase(it);
+                }
+                else
+                    ++it;
+            }
+        }
+        for (const std::function<void()>& action : due)
+            action();
+    }
+
+    // Microseconds until the next is due, at most `longest`.
+    long MicrosecondsToNext(long longest)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Clock::time_point now = Clock::now();
+        for (const CLater& later : m_waiting)
+            longest = std::min<long>(
+                longest, std::max<long>(0, std::chrono::duration_cast<std::chrono::microseconds>(later.due - now).count()));
+        return longest;
+    }
+
+private:
+    struct CLater
+    {
+        Clock::time_point due;
+        std::function<void()> action;
+    };
+    std::mutex m_mutex;
+    std::vector<CLater> m_waiting;
+};
+
+std::atomic<long> g_heard{0};
+
+// "delay MS": how late the answers leave from now on.
+void Delay(CSimulatedInstrument& instrument, std::istringstream& words)
+{
+    std::string text;
+    if (!(words >> text) || text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(text) > 600000)
+    {
+        std::printf("error: the delay is a number of milliseconds from 0 to 600000\n");
+        return;
+    }
+    instrument.SetReplyDelay(static_cast<DWORD>(std::stoul(text)));
+    std::printf("ok\n");
+}
+
+// "power off|on": whether the instrument answers and stores what reaches it.
+void Power(CSimulatedInstrument& instrument, std::istringstream& words)
+{
+    std::string state;
+    if (!(words >> state) || (state != "off" && state != "on"))
+    {
+        std::printf("error: power is \"off\" or \"on\"\n");
+        return;
+    }
+    instrument.SetPresent(state == "on");
+    std::printf("ok\n");
+}
+
 // Runs the commands in `line`; false for "quit".
 bool RunCommand(CSimulatedInstrument& instrument, const std::string& line)
 {
@@ -143,8 +240,14 @@ bool RunCommand(CSimulatedInstrument& instrument, const std::string& line)
         Dump(instrument, words);
     else if (command == "set")
         Set(instrument, words);
+    else if (command == "delay")
+        Delay(instrument, words);
+    else if (command == "power")
+        Power(instrument, words);
+    else if (command == "heard")
+        std::printf("%ld\n", g_heard.load());
     else
-        std::printf("error: unknown command \"%s\" (dump, set, quit)\n", command.c_str());
+        std::printf("error: unknown command \"%s\" (dump, set, delay, power, heard, quit)\n", command.c_str());
     std::fflush(stdout);
     return true;
 }
@@ -215,7 +318,11 @@ int main(int argc, char** argv)
     CSimulatedInstrument& instrument = *simulated;
     std::string problem;
     std::unique_ptr<CMidiPeerPorts> ports = CMidiPeerPorts::Create(
-        api, name, "MIDI In", "MIDI Out", [&instrument](const std::vector<BYTE>& bytes) { instrument.Receive(bytes); },
+        api, name, "MIDI In", "MIDI Out",
+        [&instrument](const std::vector<BYTE>& bytes) {
+            ++g_heard;
+            instrument.Receive(bytes);
+        },
         problem);
     if (!ports)
     {
@@ -223,7 +330,15 @@ int main(int argc, char** argv)
         return 1;
     }
     CMidiPeerPorts* out = ports.get();
-    instrument.SetTransport([out](const std::vector<BYTE>& bytes) { out->Send(bytes); });
+    // Answers leave from the MIDI system's thread at once, or from the loop below when delayed.
+    std::mutex sending;
+    CLaterAnswers later;
+    instrument.SetTransport(
+        [out, &sending](const std::vector<BYTE>& bytes) {
+            std::lock_guard<std::mutex> lock(sending);
+            out->Send(bytes);
+        },
+        [&later](DWORD delay, std::function<void()> action) { later.Add(delay, std::move(action)); });
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -234,8 +349,10 @@ int main(int argc, char** argv)
         fd_set read;
         FD_ZERO(&read);
         FD_SET(0, &read);
-        timeval wait{0, 100000};
+        const long waitUs = later.MicrosecondsToNext(100000);
+        timeval wait{0, waitUs};
         const int ready = select(1, &read, nullptr, nullptr, &wait);
+        later.RunDue();
         if (ready <= 0)
             continue;
         char buffer[256];

@@ -129,6 +129,8 @@ bool CProgressBar::Open()
     ShowWindow(SW_SHOW);
     ActivateDialog();
     UpdateWindow();
+    // For whoever watches the program from outside: a transfer is under way.
+    ReportMilestone("progress shown");
     return true;
 }
 

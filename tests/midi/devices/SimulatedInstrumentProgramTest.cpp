@@ -1,5 +1,5 @@
-// The simulated instrument program as a tester uses it by hand: its options, and its memory
-// dump showing what a program wrote to it over JACK.
+// The simulated instrument program as a tester uses it by hand: its options, its memory dump
+// showing what a program wrote to it over JACK, and the instrument switched off.
 #include "platform/MidiBackend.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
@@ -71,7 +71,11 @@ TEST(SimulatedInstrumentProgram, DumpShowsWhatWasWrittenOverJack)
         {"dump 30 00 00 7E 18", {"30 00 00 7E: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "30 00 01 0E: 00 00"}},
         {"dump 80 00 00 00 1", {"error: the address is four hexadecimal bytes of 00 to 7F"}},
         {"dump 30 00 00 00 0", {"error: the count is a number of bytes from 1 to 65536"}},
-        {"peek", {"error: unknown command \"peek\" (dump, set, quit)"}},
+        {"peek", {"error: unknown command \"peek\" (dump, set, delay, power, heard, quit)"}},
+        {"delay 600001", {"error: the delay is a number of milliseconds from 0 to 600000"}},
+        {"delay -1", {"error: the delay is a number of milliseconds from 0 to 600000"}},
+        {"power down", {"error: power is \"off\" or \"on\""}},
+        {"heard", {"0"}},
         // "set" stores what the instrument's own panel would, all or nothing.
         {"set 30 01 00 01 2A 7F", {"ok"}},
         {"dump 30 01 00 00 4", {"30 01 00 00: 01 2A 7F 01"}},
@@ -113,6 +117,24 @@ TEST(SimulatedInstrumentProgram, DumpShowsWhatWasWrittenOverJack)
         seen = instrument.ReadLine() == "30 01 00 10: 41 42 43";
     }
     EXPECT_TRUE(seen);
+
+    // Switched off, it hears what comes and keeps none of it.
+    auto heard = [&instrument] {
+        EXPECT_TRUE(instrument.WriteLine("heard"));
+        return std::stol("0" + instrument.ReadLine());
+    };
+    ASSERT_TRUE(instrument.WriteLine("power off"));
+    ASSERT_EQ("ok", instrument.ReadLine());
+    const long before = heard();
+    const std::vector<BYTE> later = wire.MakeDataSet(0x6004000 + 0x10, {0x44, 0x45, 0x46}, 0x10);
+    ASSERT_TRUE(output->SendLong(later.data(), later.size(), nullptr));
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (heard() == before && std::chrono::steady_clock::now() < bound)
+    {
+    }
+    EXPECT_GT(heard(), before);
+    ASSERT_TRUE(instrument.WriteLine("dump 30 01 00 10 3"));
+    EXPECT_EQ("30 01 00 10: 41 42 43", instrument.ReadLine());
     output.reset();
     ASSERT_TRUE(instrument.WriteLine("quit"));
     EXPECT_EQ(0, instrument.Wait());
