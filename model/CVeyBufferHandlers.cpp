@@ -79,7 +79,7 @@ bool CVeyBufferHandlers::OnValuesReceived(const CVeyValueList& values)
 
 bool CVeyBufferSynchronizer::AddStruct(CVeyStruct* s)
 {
-    const std::vector<uint8_t>* data = s ? s->GetData() : nullptr;
+    const CVeyLeafBytes* data = s ? s->GetData() : nullptr;
     if (!data)
         return false;
     return AddStruct(s, 0, static_cast<int32_t>(data->size()));
@@ -87,7 +87,7 @@ bool CVeyBufferSynchronizer::AddStruct(CVeyStruct* s)
 
 bool CVeyBufferSynchronizer::AddStruct(CVeyStruct* s, int32_t begin, int32_t size)
 {
-    const std::vector<uint8_t>* data = s ? s->GetData() : nullptr;
+    const CVeyLeafBytes* data = s ? s->GetData() : nullptr;
     if (!data || begin < 0 || size < 0 || static_cast<size_t>(begin) + static_cast<size_t>(size) > data->size())
         return false;
     const uint8_t* first = data->data() + begin;

@@ -161,7 +161,7 @@ void CVeyBufferManager::SetValueByIndex(CVeyValue* value, int32_t index)
 
 bool CVeyBufferManager::SetStructData(CVeyStruct* leaf, const std::vector<uint8_t>& bytes)
 {
-    std::vector<uint8_t>* data = leaf ? leaf->GetData() : nullptr;
+    CVeyLeafBytes* data = leaf ? leaf->GetData() : nullptr;
     if (!data || data->size() != bytes.size())
         return false;
     CVeyLeafValues& leafValues = *leaf->GetValues();
@@ -179,7 +179,7 @@ bool CVeyBufferManager::SetStructData(CVeyStruct* leaf, const std::vector<uint8_
     }
     if (m_handlers.OnSetValues(numbers) || m_handlers.OnSetTexts(texts))
         return true;
-    *data = bytes;
+    std::copy(bytes.begin(), bytes.end(), data->begin());
     MarkAndNotify(values);
     return true;
 }
@@ -278,7 +278,7 @@ namespace
 {
 bool ReadBlocks(CVeyStruct* s, std::istream& stream, CVeyBufferHandlers& handlers, CVeyBufferManager& manager)
 {
-    if (std::vector<uint8_t>* data = s->GetData())
+    if (CVeyLeafBytes* data = s->GetData())
     {
         // A handler that takes the block over has consumed its bytes and finished the struct:
         // its children are not visited and its values are neither marked nor announced.

@@ -61,7 +61,7 @@ public:
 private:
     void Collect(CVeyStruct& s)
     {
-        if (const std::vector<uint8_t>* data = s.GetData())
+        if (const CVeyLeafBytes* data = s.GetData())
             m_blocks.push_back(*data);
         if (CVeyStructList* children = s.GetChildStructs())
             for (auto& child : *children)
@@ -70,7 +70,7 @@ private:
 
     void RestoreBlocks(CVeyStruct& s, size_t& next)
     {
-        if (std::vector<uint8_t>* data = s.GetData())
+        if (CVeyLeafBytes* data = s.GetData())
         {
             const std::vector<uint8_t>& saved = m_blocks[next++];
             // Values point into the block, so its bytes are copied back, never the vector itself.

@@ -46,7 +46,7 @@ CVeyEffectSwapper::CUnit* CVeyEffectSwapper::FindUnit(int32_t slot, const CVeySt
 
 uint8_t* CVeyEffectSwapper::GetRange(const CUnit& unit) const
 {
-    std::vector<uint8_t>* data = unit.parameterStruct->GetData();
+    CVeyLeafBytes* data = unit.parameterStruct->GetData();
     if (data == nullptr || unit.end > data->size() || unit.first > unit.end)
         return nullptr;
     return data->data() + unit.first;

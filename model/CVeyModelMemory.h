@@ -1,5 +1,5 @@
 #pragma once
-// Memory for the records a model holds by the ten thousand (leaves and their value lists): taken
+// Memory for the records a model holds by the ten thousand (leaves, value lists, bytes): taken
 // one after another from blocks of 64 KiB instead of one heap allocation each. A block is given
 // back once the last record in it is freed (a thread takes the records it frees off their block's
 // count a run at a time: a run ends with its next free from another block, GetKeptBytes or the

@@ -304,7 +304,7 @@ namespace
 // The first leaf below `s` whose block plus `frame` exceeds one message, or null.
 const CVeyStruct* FindOversizedLeaf(const CVeyStruct& s, size_t frame)
 {
-    if (const std::vector<uint8_t>* data = s.GetData())
+    if (const CVeyLeafBytes* data = s.GetData())
         return data->size() + frame > kVeyMaxMessageSize ? &s : nullptr;
     if (const CVeyStructList* children = s.GetChildStructs())
         for (const auto& child : *children)
@@ -427,7 +427,7 @@ bool CVeyLeafStruct::PrepareDefaultBytes()
     m_data.assign(static_cast<size_t>(size), 0);
     if (!m_values.BindWithDefaults(this, m_data.data(), m_data.size()))
     {
-        std::vector<uint8_t>().swap(m_data);
+        m_data.clear();
         return false;
     }
     NoteByteWrite();
@@ -441,7 +441,7 @@ void CVeyLeafStruct::ReleaseUnattachedBytes()
     if (m_attached)
         return;
     NoteByteWrite();
-    std::vector<uint8_t>().swap(m_data);
+    m_data.clear();
     m_bound = false;
     m_preparedDefaults = false;
 }
@@ -664,7 +664,7 @@ void WriteNewDefaults(CVeyStruct& s, CEncodedLeaves& encoded)
     CVeyLeafValues* values = s.GetValues();
     if (!values || s.TakePreparedDefaults())
         return;
-    std::vector<uint8_t>* data = s.GetData();
+    CVeyLeafBytes* data = s.GetData();
     const uint64_t layout = s.GetValueLayout();
     const CVeyStruct*& first = layout != 0 ? encoded.byLayout[layout] : encoded.byDefinition[s.GetDefinition()];
     if (data && first && first->GetData()->size() == data->size() &&
@@ -698,7 +698,7 @@ void WriteNewStructDefaults(CVeyStruct& s)
 
 bool WriteStructData(const CVeyStruct& s, std::ostream& stream)
 {
-    if (const std::vector<uint8_t>* data = s.GetData())
+    if (const CVeyLeafBytes* data = s.GetData())
     {
         stream.write(reinterpret_cast<const char*>(data->data()), static_cast<std::streamsize>(data->size()));
         if (!stream)
@@ -714,7 +714,7 @@ bool WriteStructData(const CVeyStruct& s, std::ostream& stream)
 size_t GetStructDataSize(const CVeyStruct& s)
 {
     size_t size = 0;
-    if (const std::vector<uint8_t>* data = s.GetData())
+    if (const CVeyLeafBytes* data = s.GetData())
         size += data->size();
     if (const CVeyStructList* children = s.GetChildStructs())
         for (const auto& child : *children)

@@ -2,6 +2,7 @@
 // The struct tree: root structs per memory area, node structs that group structs, and leaf structs
 // that own one block of bytes and the values mapped onto it.
 #include "model/CVeyBuffer.h"
+#include "model/CVeyLeafBytes.h"
 #include "model/CVeyModelMemory.h"
 #include "model/CVeyValue.h"
 
@@ -50,8 +51,8 @@ public:
     // The list is grown through AddValue only; its values may be changed, never their records.
     virtual const CVeyLeafValues* GetValues() const { return nullptr; }
     virtual CVeyLeafValues* GetValues() { return nullptr; }
-    virtual const std::vector<uint8_t>* GetData() const { return nullptr; }
-    virtual std::vector<uint8_t>* GetData() { return nullptr; }
+    virtual const CVeyLeafBytes* GetData() const { return nullptr; }
+    virtual CVeyLeafBytes* GetData() { return nullptr; }
     // `range` in the parent's coordinates (absolute for a root); `bytes` holds exactly its bytes.
     virtual bool WriteData(const CVeyAddressRange& range, const uint8_t* bytes,
                            std::vector<CVeyValue*>& changedValues) = 0;
@@ -241,9 +242,9 @@ public:
     bool Attach(CVeyStruct* parent) override;
     const CVeyLeafValues* GetValues() const override { return &m_values; }
     CVeyLeafValues* GetValues() override { return &m_values; }
-    const std::vector<uint8_t>* GetData() const override { return &m_data; }
+    const CVeyLeafBytes* GetData() const override { return &m_data; }
     // Counted as a write: the caller may write through it.
-    std::vector<uint8_t>* GetData() override
+    CVeyLeafBytes* GetData() override
     {
         NoteByteWrite();
         return &m_data;
@@ -319,7 +320,7 @@ private:
     // Both are sized while the model is built and never resized after Attach: values, the change
     // list and the views keep plain pointers into them.
     CVeyLeafValues m_values;
-    std::vector<uint8_t> m_data;
+    CVeyLeafBytes m_data;
 };
 
 // New root (0), node (1), leaf (2) or MIDI struct (3); none for other kinds, and none for 3 until

@@ -523,7 +523,7 @@ namespace
 uint64_t CountPreparedBytes(const CVeyStruct& s)
 {
     uint64_t bytes = 0;
-    if (const std::vector<uint8_t>* data = s.GetData())
+    if (const CVeyLeafBytes* data = s.GetData())
         bytes += data->size();
     if (const CVeyStructList* children = s.GetChildStructs())
         for (const auto& child : *children)

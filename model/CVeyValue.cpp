@@ -309,7 +309,7 @@ const CVeyValueDefinition CVeyValue::s_noDefinition{};
 
 bool CVeyValue::Attach(CVeyStruct* leaf)
 {
-    std::vector<uint8_t>* data = leaf ? leaf->GetData() : nullptr;
+    CVeyLeafBytes* data = leaf ? leaf->GetData() : nullptr;
     if (!data)
     {
         m_parent = leaf;

@@ -52,10 +52,11 @@ public:
         CVeyBufferManager& buffers = CVeyBufferManager::GetInstance();
         for (auto& [leaf, bytes] : m_blocks)
         {
-            std::vector<uint8_t>* data = leaf->GetData();
-            if (!data || *data == bytes)
+            CVeyLeafBytes* data = leaf->GetData();
+            // An attached leaf keeps its size: the bytes are copied into it.
+            if (!data || data->size() != bytes.size() || *data == bytes)
                 continue;
-            *data = bytes;
+            std::copy(bytes.begin(), bytes.end(), data->begin());
             if (CVeyLeafValues* values = leaf->GetValues())
                 for (CVeyValue& value : *values)
                     buffers.MarkChanged(&value);
@@ -69,7 +70,7 @@ public:
 private:
     void Keep(CVeyStruct& s)
     {
-        if (const std::vector<uint8_t>* data = s.GetData())
+        if (const CVeyLeafBytes* data = s.GetData())
             m_blocks.emplace_back(&s, *data);
         else if (CVeyStructList* children = s.GetChildStructs())
             for (const auto& child : *children)

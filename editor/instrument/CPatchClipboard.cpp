@@ -90,7 +90,7 @@ bool CPatchClipboard::Execute(int32_t code)
         buffers.RevertStructToDefault(target);
     else
     {
-        const std::vector<uint8_t>* data = target->GetData();
+        const CVeyLeafBytes* data = target->GetData();
         std::vector<uint8_t>* buffer = BufferOf(group, item);
         if (!data)
             return false;

@@ -16,7 +16,7 @@ bool CWriter::WriteStruct(CVeyStruct& s) { return WriteStruct(s, 0); }
 
 bool CWriter::WriteStruct(CVeyStruct& s, int32_t offset)
 {
-    if (const std::vector<uint8_t>* data = s.GetData())
+    if (const CVeyLeafBytes* data = s.GetData())
     {
         if (m_progress)
             m_progress->Step();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CVeyLeafBytes;
 class CVeyStruct;
 
 // Reads the script and makes its structs. False when it does not read cleanly: a failure or any
@@ -15,7 +16,7 @@ struct SVeyMemoryLeaf
 {
     std::string path;
     int32_t address;   // packed 7-bit address number
-    const std::vector<uint8_t>* data;
+    const CVeyLeafBytes* data;
 };
 
 // The leaves under `s` in the script's order, named from `path` and addressed from `base`.

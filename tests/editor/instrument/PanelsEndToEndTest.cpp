@@ -233,7 +233,7 @@ protected:
     }
     static Bytes ModelBytes(const std::string& leafPath)
     {
-        const std::vector<uint8_t>* data = Struct(leafPath).GetData();
+        const CVeyLeafBytes* data = Struct(leafPath).GetData();
         return data ? Bytes(data->begin(), data->end()) : Bytes();
     }
     // The editor's whole patch, leaf after leaf in address order, as the instrument lays it out.
