@@ -1,16 +1,22 @@
-// The editor started as a whole process beside a minimal Qt Widgets program that opens one window
-// (benchmarks/support/ProgramStart.h starts both the same way).
+// The editor started as a whole process beside its peer: the same kind of first picture written
+// plainly in Qt Widgets (EditorPeerMain.cpp: the editor's menus, the main panel's picture with
+// labels, the first start's warning). benchmarks/support/ProgramStart.h starts both the same way.
 //
 // Start-up: time from process start to the main panel painted (with any message box of the start),
 // with the bundled script when the build has placed it beside the program, else a small fixture
 // script. Each run starts a fresh process and waits for its "milestone main window painted" line;
-// the process is then ended at once. Both wall and processor time are measured, paired with the peer in each round; the
-// counters give the minimum and median of each and of the ratios, beside the bound (1.5). It runs
-// in a warm home and in a new one (a first start), offscreen and on an X display (xcb: DISPLAY,
-// else an Xvfb of its own; skipped when there is neither).
+// the process is then ended at once. Both wall and processor time are measured, paired with the
+// peer in each round; the counters give the minimum and median of each and of the ratios, and both
+// ratios are held to the bound (1.1). It runs in a warm home and in a new one (a first start),
+// offscreen and on an X display (xcb: DISPLAY, else an Xvfb of its own; skipped when there is
+// neither).
 //
 // Memory: the peak resident memory of the editor with the bundled script, up to its first picture,
-// beside the peer's.
+// beside the peer's (bound 1.1).
+//
+// The same figures beside the minimal Qt Widgets program (an empty window) and beside the one with
+// a menu bar and a line of text are reference lines without a bound: how far above the least any
+// program pays the editor and its peer both stand.
 #include "benchmarks/support/BuiltPrograms.h"
 #include "benchmarks/support/ProgramStart.h"
 
@@ -48,48 +54,39 @@ std::string EditorProgram()
     return program;
 }
 
-// Wall and processor time to the first picture, the editor beside the peer in each round; the
-// iteration time is the editor's wall time (benchmarks/support/ProgramStart.h).
-void BM_EditorStartBesideMinimalQtWindow(benchmark::State& state)
+// Wall and processor time to the first picture, the editor beside a peer in each round; the
+// iteration time is the editor's wall time.
+void BM_EditorStartBeside(benchmark::State& state, std::string (*peer)(), const std::string& peerName, double bound)
 {
-    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Bench::MinimalQtWindow(), "qt_window", 1.5,
+    Bench::CompareProgramStarts(state, EditorProgram(), "editor", peer(), peerName, bound,
                                 Bench::CStartSettings::FromArguments(state));
 }
 
-// Peak resident memory, in MiB, of the editor on its bundled script and of the peer, with the
-// ratio of each round's two figures. The iteration time is the editor's start, for the record only.
-void BM_EditorPeakMemoryBesideMinimalQtWindow(benchmark::State& state)
+// Peak resident memory, in MiB, of the editor on its bundled script and of a peer, with the ratio of
+// each round's two figures. The iteration time is the editor's start, for the record only.
+void BM_EditorPeakMemoryBeside(benchmark::State& state, std::string (*peer)(), const std::string& peerName, double bound)
 {
     if (!HasBundledScript())
     {
         state.SkipWithError("the bundled script is not beside the editor program");
         return;
     }
-    Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", Bench::MinimalQtWindow(), "qt_window_MiB",
-                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, 1.5);
-}
-
-// The editor beside the peer that shows a menu bar and a line of text: what the editor's start and
-// memory cost beyond the least any program that shows text pays (reference lines, no bound).
-void BM_EditorStartBesideQtWindowWithMenu(benchmark::State& state)
-{
-    Bench::CompareProgramStarts(state, EditorProgram(), "editor", Bench::MinimalQtWindowWithMenu(), "qt_menu_window",
-                                0, Bench::CStartSettings::FromArguments(state));
-}
-
-void BM_EditorPeakMemoryBesideQtWindowWithMenu(benchmark::State& state)
-{
-    if (!HasBundledScript())
-    {
-        state.SkipWithError("the bundled script is not beside the editor program");
-        return;
-    }
-    Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", Bench::MinimalQtWindowWithMenu(),
-                              "qt_menu_window_MiB", [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; });
+    Bench::CompareProgramRuns(state, Bench::BuiltEditor(), "editor_MiB", peer(), peerName + "_MiB",
+                              [](const Bench::CProgramRun& run) { return run.peakResidentKiB / 1024; }, bound);
 }
 }
 
-BENCHMARK(BM_EditorStartBesideMinimalQtWindow)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
-BENCHMARK(BM_EditorPeakMemoryBesideMinimalQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_EditorStartBesideQtWindowWithMenu)->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_EditorPeakMemoryBesideQtWindowWithMenu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Each program's peer holds the bound on both clocks and on memory; the minimal programs are
+// reference lines.
+BENCHMARK_CAPTURE(BM_EditorStartBeside, Peer, &Bench::EditorPeer, "peer", 1.1)
+    ->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK_CAPTURE(BM_EditorPeakMemoryBeside, Peer, &Bench::EditorPeer, "peer", 1.1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EditorStartBeside, MinimalQtWindow, &Bench::MinimalQtWindow, "qt_window", 0)
+    ->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_EditorPeakMemoryBeside, MinimalQtWindow, &Bench::MinimalQtWindow, "qt_window", 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_EditorStartBeside, QtWindowWithMenu, &Bench::MinimalQtWindowWithMenu, "qt_menu_window", 0)
+    ->Apply(Bench::AllStartSettings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_EditorPeakMemoryBeside, QtWindowWithMenu, &Bench::MinimalQtWindowWithMenu, "qt_menu_window", 0)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

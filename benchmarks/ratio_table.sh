@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Runs every benchmark that holds a program against a peer or a limit in the same run and prints
-# one line per measure: the median of its paired rounds' ratios (ours over the peer's), the
-# smallest, and the bound the median must stay under, marked when it does not. Reference lines
-# ("ref") have no bound: the start benchmarks' floor (a minimal program that shows text beside one
-# that shows none) and each program beside that floor, for reading the start lines.
+# one row per measure: the median of its paired rounds' ratios (ours over the peer's), the
+# smallest, the bound the median must stay under (marked "over" when it does not) and the load
+# average over the last minute before and after the benchmark program ran.
 #   benchmarks/ratio_table.sh [BENCHMARK_FOLDER]   (default: build/benchmarks)
-# The figures are processor time where the benchmark measures it, so a busy machine moves them
-# less than it moves elapsed time; they still move. The benchmarks whose median moved most from one
-# run to the next take more rounds, which costs about a minute in all. Run it on a quiet machine,
-# more than once.
+# The start rows hold each program against a peer that shows the same kind of first picture
+# written plainly in Qt Widgets (its menus, its main panel's picture and labels or its list, tool
+# bar and status bar, the editor's first-start warning), on processor time ("cpu") and on wall
+# time ("wall") alike, and its peak memory. Reference rows ("ref") have no bound: each program
+# beside a minimal Qt program with an empty window and beside one with a menu bar and a line of
+# text, and that text floor beside the empty window; no program that shows text can come near the
+# empty window, so they are there for reading, not for holding.
+# Processor time moves less than wall time on a busy machine; both still move, and the wall rows
+# most. Run it on a quiet machine, more than once.
 set -uo pipefail
 
 folder=${1:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/benchmarks"}
@@ -27,12 +31,29 @@ runs=(
     bench_librarian Against
 )
 
-# The figure a line's bound applies to: the processor-time ratio of the start benchmarks, the
-# ratio of every other. A counter whose name merely ends the same way (of_limit_median) is not it.
+# A counter of a benchmark's line. One whose name merely ends the same way (of_limit_median) is
+# not it.
 counter() { grep -oP "(?<![a-z_])$1=[0-9.e+-]+" <<<"$2" | head -1 | cut -d= -f2; }
 
+# One row of the table: a measure, its median and smallest ratio, and its bound (empty for a
+# reference line, held to nothing). A row without a median, or with one at or over its bound, is
+# marked and makes the table end with status 1.
+row() {
+    local name=$1 median=$2 minimum=$3 bound=$4
+    if [ -z "$bound" ]; then
+        printf '%-72s %8.3g %8.3g %6s  %s\n' "$name" "${median:-0}" "${minimum:-0}" "ref" "$load"
+        return
+    fi
+    local mark=""
+    if [ -z "$median" ] || awk -v m="$median" -v b="$bound" 'BEGIN { exit !(m >= b) }'; then
+        mark="  over"
+        over=1
+    fi
+    printf '%-72s %8.3g %8.3g %6s  %s%s\n' "$name" "${median:-0}" "${minimum:-0}" "$bound" "$load" "$mark"
+}
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-72s %8s %8s %6s\n' measure median min bound
+printf '%-72s %8s %8s %6s  %s\n' measure median min bound load
 over=0
 for ((i = 0; i < ${#runs[@]}; i += 2)); do
     program="$folder/${runs[i]}"
@@ -42,8 +63,10 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
         continue
     fi
     # Read in full first: a program that stops part-way leaves lines out, and its status says so.
+    before=$(cut -d' ' -f1 /proc/loadavg)
     lines=$("$program" --benchmark_filter="${runs[i + 1]}" 2>/dev/null)
     status=$?
+    load="$before-$(cut -d' ' -f1 /proc/loadavg)"
     if [ $status -ne 0 ]; then
         echo "${runs[i]}: ended with status $status  failed"
         over=1
@@ -59,23 +82,14 @@ for ((i = 0; i < ${#runs[@]}; i += 2)); do
         [ -n "$bound" ] || [ -n "$reference" ] || continue
         name=${line%% *}
         name=${name%/iterations:*}
-        median=$(counter cpu_ratio_median "$line")
-        minimum=$(counter cpu_ratio_min "$line")
-        if [ -z "$median" ]; then
-            median=$(counter ratio_median "$line")
-            minimum=$(counter ratio_min "$line")
+        # A start line carries two ratios, processor and wall time, each held to the bound on a
+        # row of its own; every other line carries one.
+        if [ -n "$(counter cpu_ratio_median "$line")" ]; then
+            row "$name cpu" "$(counter cpu_ratio_median "$line")" "$(counter cpu_ratio_min "$line")" "$bound"
+            row "$name wall" "$(counter wall_ratio_median "$line")" "$(counter wall_ratio_min "$line")" "$bound"
+        else
+            row "$name" "$(counter ratio_median "$line")" "$(counter ratio_min "$line")" "$bound"
         fi
-        mark=""
-        if [ -z "$bound" ]; then
-            # A reference line: read beside the others, held to nothing.
-            printf '%-72s %8.3g %8.3g %6s\n' "$name" "${median:-0}" "${minimum:-0}" "ref"
-            continue
-        fi
-        if [ -z "$median" ] || awk -v m="$median" -v b="$bound" 'BEGIN { exit !(m >= b) }'; then
-            mark="  over"
-            over=1
-        fi
-        printf '%-72s %8.3g %8.3g %6s%s\n' "$name" "${median:-0}" "${minimum:-0}" "$bound" "$mark"
     done <<<"$lines"
 done
 exit $over

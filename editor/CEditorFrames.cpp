@@ -34,8 +34,12 @@ void KeepOnScreen(CWnd& window)
     CRect work;
     if (!GetScreenWorkArea(&work))
         return;
-    CRect outer;
-    window.GetWindowRect(&outer);
+    // The normal rectangle is the outer one also before the window is first shown, with the frame
+    // as far as the platform knows it then.
+    WINDOWPLACEMENT placement;
+    if (!GetWindowPlacement(&window, &placement))
+        return;
+    const CRect outer(placement.rcNormalPosition);
     CRect fitted = outer;
     FitRectIntoBounds(fitted, work);
     if (fitted.left != outer.left || fitted.top != outer.top)
@@ -69,7 +73,9 @@ bool CEditorMainFrame::Create()
     CWinApp* app = AfxGetApp();
     if (app)
         app->m_pMainWnd = this;
-    if (!CPanelWindow::Create())
+    // The window is shown once, whole: mapped at the panel's size and grown by its bars after,
+    // it would jump, and the window manager could place it by the smaller frame.
+    if (!CreateHidden())
     {
         if (app && app->m_pMainWnd == this)
             app->m_pMainWnd = nullptr;
@@ -111,14 +117,18 @@ bool CEditorMainFrame::Create()
     // The panels' controls show their values in this tip bar while they have the focus.
     VeyUseToolkitTipBar();
     if (IsWindowMaximized(kClassName))
+    {
+        ShowWindow(SW_SHOWNA);
         EnterCaptionlessMaximized();
+    }
     else
         ShowWindow(SW_SHOW);
     return true;
 }
 
-// The window returns to the rectangle it had before, menu bar included: a frame that changes
-// its caption may forget its normal rectangle, so the frame keeps it.
+// The window returns to where it was before: a frame that changes its caption may forget its
+// normal rectangle, so the frame keeps it. Its size is the panel's with the bars, as ever: a
+// rectangle taken before the window manager framed the window holds no frame.
 void CEditorMainFrame::EnterCaptionlessMaximized()
 {
     if (m_maximized || !GetSafeHwnd())
@@ -139,11 +149,19 @@ void CEditorMainFrame::LeaveCaptionlessMaximized()
         return;
     m_maximized = false;
     CenterClientArea(this, SIZE{0, 0});
-    ShowWindowCaption(this, true);
+    // Restored first: a window the window manager frames anew while maximised is restored by it
+    // to the size it was framed at, the screen's.
     ShowWindowState(this, SW_RESTORE);
+    ShowWindowCaption(this, true);
     m_menuBar.Show(true);
     if (!m_normalRect.IsRectEmpty())
-        SetWindowOuterRect(this, m_normalRect);
+        SetWindowOuterRect(this, m_normalRect, SWP_NOSIZE);
+    // The panel may have changed its size meanwhile.
+    CRect client;
+    GetClientRect(&client);
+    const SIZE panel = PanelSize();
+    if (client.Width() != panel.cx || client.Height() != panel.cy)
+        CPanelWindow::OnPanelResized(panel.cx - client.Width(), panel.cy - client.Height());
 }
 
 SIZE CEditorMainFrame::PanelSize() const
@@ -471,6 +489,8 @@ std::string CEditorSubFrame::WindowTitle() const
 
 CWnd* CEditorSubFrame::GetOwnerWindow() const
 {
+    if (!GetPanel() || !GetPanel()->IsModal())
+        return nullptr;
     CWinApp* app = AfxGetApp();
     CWnd* main = app ? app->m_pMainWnd : nullptr;
     return main && main != this && main->GetSafeHwnd() ? main : nullptr;

@@ -85,7 +85,7 @@ private:
 
     UINT m_iconId;
     bool m_maximized = false;
-    CRect m_normalRect;   // the outer rectangle to return to from the maximised mode
+    CRect m_normalRect;   // where the window returns to from the maximised mode (its top-left)
     CWindowMenuBar m_menuBar;
 };
 
@@ -102,8 +102,8 @@ protected:
     // The script's title, in Japanese under the Japanese resources when the title is one of the
     // bundled script's.
     std::string WindowTitle() const override;
-    // Owned by the main frame: the window manager keeps it above the main frame, also while a
-    // message box of the main frame's is open, and minimises it with the main frame.
+    // A modal panel's window is owned by the main frame: the window manager keeps it above the
+    // main frame. Any other panel's window lives on its own, minimised and restored by itself.
     CWnd* GetOwnerWindow() const override;
     // A modal panel's window stays on the screen: it is not minimised.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

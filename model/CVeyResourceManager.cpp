@@ -3,10 +3,12 @@
 #include "model/CVeyAttributeReader.h"
 #include "model/CVeyBufferManager.h"
 #include "model/CVeyScriptDefinitions.h"
+#include "model/IVeyStateImage.h"
 #include "model/VeyManagers.h"
 #include "toolkit/gt/TraceTextOut.h"
 
 #include <functional>
+#include <unordered_set>
 
 namespace
 {
@@ -39,6 +41,11 @@ const CKindMessages kIntegerTableMessages = {
     "String table %s is duplicated.\n",
 };
 
+// The pixels of the pictures the bitmaps name, each file counted once however many names reach
+// it. A whole editor's pictures take under 50 MiB on a 200 % screen; a short script naming large
+// pictures, tiny on the disk as they compress, could otherwise ask for gigabytes.
+constexpr uint64_t kMaxPictureBytes = 256u << 20;
+
 using FMakeResource = std::function<std::unique_ptr<CVeyResource>()>;
 
 template <class T>
@@ -68,6 +75,26 @@ bool CreateKind(const CVeyElementDefinitions& definitions, const FMakeResource& 
         }
     }
     return true;
+}
+
+// Counts the pictures from their files' headers before any is read.
+bool PicturesFit(const CVeyResources<CVeyStateBitmap>& bitmaps)
+{
+    std::unordered_set<std::string> counted;
+    uint64_t total = 0;
+    bitmaps.ForEach([&](CVeyResource& resource) {
+        auto* image = dynamic_cast<IVeyStateImage*>(&resource);
+        if (total > kMaxPictureBytes || !image)
+            return;
+        CVeyPictureFile file = image->GetPictureFile();
+        if (!file.identity.empty() && counted.insert(std::move(file.identity)).second)
+            total += file.bytes;
+    });
+    if (total <= kMaxPictureBytes)
+        return true;
+    GetTraceTextOut().Printf("Bitmaps are too large: more than %llu bytes of pixels.\n",
+                             static_cast<unsigned long long>(kMaxPictureBytes));
+    return false;
 }
 }
 
@@ -121,7 +148,8 @@ bool CVeyResourceManager::Create()
     // Without a factory no bitmap or text writer can be made; their definitions then fail to convert.
     if (!CreateKind(definitions.bitmaps,
                     [factory] { return factory ? factory->CreateBitmap() : std::unique_ptr<CVeyResource>(); },
-                    kBitmapMessages, m_bitmaps))
+                    kBitmapMessages, m_bitmaps) ||
+        !PicturesFit(m_bitmaps))
         return false;
     if (!CreateKind(definitions.textWriters,
                     [factory] { return factory ? factory->CreateTextWriter() : std::unique_ptr<CVeyResource>(); },

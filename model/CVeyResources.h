@@ -30,6 +30,13 @@ public:
         return resource && m_resources.emplace(name, std::move(resource)).second;
     }
     void DeleteAll() { m_resources.clear(); }
+    // Calls `visit` with each resource, in name order.
+    template <class F>
+    void ForEach(F&& visit) const
+    {
+        for (const auto& entry : m_resources)
+            visit(*entry.second);
+    }
 
 private:
     std::map<std::string, std::unique_ptr<CVeyResource>> m_resources;

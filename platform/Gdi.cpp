@@ -9,7 +9,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -26,6 +25,8 @@
 #include <new>
 #include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 const char* const kDefaultFontFace = "DejaVu Sans";
 const char* const kJapaneseFontFace = "IPAPGothic";
@@ -775,27 +776,101 @@ double GetScreenDevicePixelRatio()
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
+namespace
+{
+uint32_t BigEndian32(const QByteArray& bytes, int at)
+{
+    const auto byte = [&bytes, at](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
+    return (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+}
+
+// The size a picture file's header gives, without reading its pixels: PNG and BMP headers are
+// read here, other kinds by Qt's reader of the kind. Invalid when the file cannot be opened, its
+// header does not tell, or it gives a size no bitmap can have.
+QSize PeekPictureSize(const std::string& path)
+{
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    constexpr int kBmpCoreHeaderSize = 12;
+    const QByteArray head = file.peek(26);
+    int64_t width = 0, height = 0;
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1a\n", 8)))
+    {
+        // The first chunk is the header: length, "IHDR", width, height.
+        if (head.size() < 24 || head.mid(12, 4) != "IHDR")
+            return QSize();
+        width = BigEndian32(head, 16);
+        height = BigEndian32(head, 20);
+    }
+    else if (head.startsWith("BM"))
+    {
+        if (head.size() < 26)
+            return QSize();
+        if (LittleEndian32(head, 14) == kBmpCoreHeaderSize)
+        {
+            width = LittleEndian32(head, 18) & 0xFFFFu;
+            height = LittleEndian32(head, 18) >> 16;
+        }
+        else
+        {
+            // A negative height stands for rows stored from the top down.
+            width = static_cast<int32_t>(LittleEndian32(head, 18));
+            height = std::abs(static_cast<int64_t>(static_cast<int32_t>(LittleEndian32(head, 22))));
+        }
+    }
+    else
+    {
+        QImageReader reader(&file);
+        PlatformDetail::ChooseImageReaderByContent(reader);
+        const QSize size = reader.size();
+        width = size.width();
+        height = size.height();
+    }
+    if (width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide)
+        return QSize();
+    return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+// The twin LoadPicture takes for `path` on a screen of `devicePixelRatio`, or an empty path. The
+// twin is taken only when it fits the file exactly: frames and offsets are counted in the file's
+// pixels, and a twin of another size would cut them wrongly.
+std::string ChooseTwin(const std::string& path, double devicePixelRatio, QSize& size)
+{
+    size = PeekPictureSize(path);
+    if (devicePixelRatio <= 1.0 || !size.isValid())
+        return std::string();
+    std::string twin = GetDoubleScalePicturePath(path);
+    if (PeekPictureSize(twin) != size * 2)
+        return std::string();
+    size *= 2;
+    return twin;
+}
+}
+
+CPictureFileInfo PeekPictureFile(const std::string& path, double devicePixelRatio)
+{
+    QSize size;
+    const std::string twin = ChooseTwin(path, devicePixelRatio, size);
+    struct stat status;
+    if (::stat((twin.empty() ? path : twin).c_str(), &status) != 0)
+        return CPictureFileInfo();
+    CPictureFileInfo info;
+    info.identity = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    if (size.isValid())
+        info.pixels = CSize(size.width(), size.height());
+    return info;
+}
+
 BOOL CBitmap::LoadPicture(const char* path, double devicePixelRatio, bool* hasAlpha)
 {
-    if (path && devicePixelRatio > 1.0)
+    QSize twinSize;
+    const std::string twin = path && devicePixelRatio > 1.0 ? ChooseTwin(path, devicePixelRatio, twinSize) : std::string();
+    if (!twin.empty() && LoadFile(twin.c_str(), hasAlpha) &&
+        GetPixelSize() == CSize(twinSize.width(), twinSize.height()))
     {
-        // The twin is taken only when it fits the file exactly: frames and offsets are counted in
-        // the file's pixels, and a twin of another size would cut them wrongly.
-        const QString file = QString::fromLocal8Bit(path);
-        const QString twin = QString::fromLocal8Bit(GetDoubleScalePicturePath(path).c_str());
-        QImageReader fileReader(file), twinReader(twin);
-        PlatformDetail::ChooseImageReaderByContent(fileReader);
-        PlatformDetail::ChooseImageReaderByContent(twinReader);
-        const QSize size = fileReader.size();
-        if (size.isValid() && QFileInfo::exists(twin) && twinReader.size() == size * 2 &&
-            LoadFile(twin.toLocal8Bit().constData(), hasAlpha))
-        {
-            if (GetPixelSize() == CSize(size.width() * 2, size.height() * 2))
-            {
-                d->image.setDevicePixelRatio(2.0);
-                return TRUE;
-            }
-        }
+        d->image.setDevicePixelRatio(2.0);
+        return TRUE;
     }
     return LoadFile(path, hasAlpha);
 }

@@ -223,6 +223,19 @@ double GetScreenDevicePixelRatio();
 // The "@2x" twin of a picture file's path: "dir/name@2x.ext" for "dir/name.ext".
 std::string GetDoubleScalePicturePath(const std::string& path);
 
+// The file CBitmap::LoadPicture(path, devicePixelRatio) reads, told from the headers of the file
+// and its twin without reading any pixel.
+struct CPictureFileInfo
+{
+    // The same for every path that reaches the file ("." and ".." steps, links); empty when there
+    // is no such file.
+    std::string identity;
+    // Its size in device pixels; (0, 0) when its header does not tell, or gives a size no bitmap
+    // can have, as such a file is never read whole.
+    CSize pixels;
+};
+CPictureFileInfo PeekPictureFile(const std::string& path, double devicePixelRatio);
+
 class CDC
 {
 public:

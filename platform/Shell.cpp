@@ -5,6 +5,7 @@
 #include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
@@ -101,11 +102,15 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
     for (const char* c = text ? text : ""; *c; ++c)
         said += *c == '\n' ? ' ' : *c;
     ReportMilestone(said.c_str());
+    const int closed = escape == QMessageBox::No ? IDNO : escape == QMessageBox::Cancel ? IDCANCEL : IDOK;
     int chosen = QMessageBox::NoButton;
     {
         const CArrowOverBox arrow;
         chosen = box.exec();
     }
+    // A box whose owner went while it was open gives its Escape answer.
+    if (!held)
+        return closed;
     delete held.data();
     switch (chosen)
     {
@@ -113,8 +118,20 @@ int RealMessageBox(CWnd* owner, const char* text, const char* caption, UINT type
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     case QMessageBox::Cancel: return IDCANCEL;
-    default: return escape == QMessageBox::No ? IDNO : escape == QMessageBox::Cancel ? IDCANCEL : IDOK;
+    default: return closed;
     }
+}
+
+// The window an application's box stays with: the program's window the user works in, else the
+// main window. A window manager that raises a window with the boxes kept above it would otherwise
+// bury the window the user works in under the main window while the box is up.
+CWnd* ApplicationBoxOwner(CWnd* main)
+{
+    QWidget* active = QApplication::activeWindow();
+    CWnd* window = active ? OwnerOfWidget(active) : nullptr;
+    if (window && window->GetImpl()->widget == active && active->isVisible() && active->isEnabled())
+        return window;
+    return main;
 }
 
 Qt::CursorShape ShapeOf(int imageId, bool system, bool* known)
@@ -157,7 +174,8 @@ int MessageBox(CWnd* owner, const char* text, const char* caption, UINT type)
 int AfxMessageBox(const char* text, UINT type)
 {
     CWinApp* app = AfxGetApp();
-    return MessageBox(app ? app->m_pMainWnd : nullptr, text, app ? app->GetAppName().c_str() : "", type);
+    return MessageBox(ApplicationBoxOwner(app ? app->m_pMainWnd : nullptr), text, app ? app->GetAppName().c_str() : "",
+                      type);
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)

@@ -24,7 +24,8 @@ constexpr int IDNO = 7;
 // Shows a modal message box and returns the button chosen (IDOK, IDCANCEL, IDYES, IDNO).
 // Closing the box counts as Cancel where there is one, else as the only or the "No" button.
 int MessageBox(CWnd* owner, const char* text, const char* caption, UINT type);
-// The application's message box: its main window owns it and its name is the caption.
+// The application's message box, its name the caption: owned by the program's window the user
+// works in (the active one), else by the main window.
 int AfxMessageBox(const char* text, UINT type = MB_OK);
 
 // Replaces how message boxes are shown (tests record them and answer at once); an empty hook

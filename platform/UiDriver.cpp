@@ -695,6 +695,7 @@ UiDriver::CWindowManagerHints UiDriver::DescribeWindowManagerHints(CWnd& window)
     hints.minimizeButton = widget->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
     hints.maximizeButton = widget->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
     hints.sizable = widget->minimumSize() != widget->maximumSize();
+    hints.titleBar = !widget->windowFlags().testFlag(Qt::FramelessWindowHint);
     const QWindow* native = widget->windowHandle();
     const QWindow* transient = native ? native->transientParent() : nullptr;
     for (CWnd* top : CWnd::GetTopLevelWindows())

@@ -90,6 +90,8 @@ struct CWindowManagerHints
     bool minimizeButton = false;
     bool maximizeButton = false;
     bool sizable = false;
+    // The window manager puts its frame and title bar around the window.
+    bool titleBar = false;
     CWnd* keptWith = nullptr;
 };
 CWindowManagerHints DescribeWindowManagerHints(CWnd& window);

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QWindow>
 
+#include <utility>
+
 namespace
 {
 QWidget* WidgetOf(const CWnd* window)
@@ -219,9 +221,10 @@ void PlatformDetail::ApplyPendingFrame(CWnd::Impl& d)
     if (frame.isNull())
         return;
     d.framePending = false;
-    const QSize outerSize = d.pendingOuterSize.isValid()
-                                ? d.pendingOuterSize
-                                : w->size().grownBy(frame);
+    // A window that keeps its size keeps the one it was given last: the window manager may have
+    // framed it at a size it had before.
+    const QSize client = d.fixedSize && d.heldSize.isValid() ? d.heldSize : w->size();
+    const QSize outerSize = d.pendingOuterSize.isValid() ? d.pendingOuterSize : client.grownBy(frame);
     RECT outer{d.pendingFramePos.x(), d.pendingFramePos.y(), d.pendingFramePos.x() + outerSize.width(),
                d.pendingFramePos.y() + outerSize.height()};
     const QRect screen = AvailableScreenRect();
@@ -242,8 +245,21 @@ void ShowWindowCaption(CWnd* window, bool show)
     // changes on the way are the platform's, not the user's.
     CWnd::Impl* d = window->GetImpl();
     const bool visible = w->isVisible();
+    // Qt keeps the frame of a window that asks for title-bar buttons: the title bar's hints go with
+    // the caption and come back with it.
+    constexpr Qt::WindowFlags kTitleBarHints = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                               Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint;
+    Qt::WindowFlags flags = w->windowFlags();
+    if (show)
+        flags = (flags & ~Qt::FramelessWindowHint) | std::exchange(d->captionFlags, Qt::WindowFlags());
+    else
+    {
+        d->captionFlags = flags & kTitleBarHints;
+        flags = (flags & ~kTitleBarHints) | Qt::FramelessWindowHint;
+    }
     d->changingFrame = true;
-    w->setWindowFlag(Qt::FramelessWindowHint, !show);
+    w->setWindowFlags(flags);
     if (visible)
         w->show();
     d->changingFrame = false;

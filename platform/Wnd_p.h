@@ -70,6 +70,8 @@ struct CWnd::Impl
     // Set while the platform changes the window's frame itself: the state changes that follow
     // are not the user's.
     bool changingFrame = false;
+    // The title bar's hints of a window whose caption was taken away, given back with it.
+    Qt::WindowFlags captionFlags;
     // Where a top-level window's frame was asked to go before the window manager framed it, and
     // the outer size asked with it (invalid: the client area's size stands): placed again once
     // the frame is known (PlatformDetail::ApplyPendingFrame).

@@ -9,7 +9,9 @@ namespace Bench
 {
 std::string BuiltEditor();
 std::string BuiltLibrarian();
-std::string MinimalQtWindow();        // the peer: a minimal Qt Widgets program with one window
+std::string EditorPeer();             // the editor's first picture written plainly in Qt Widgets
+std::string LibrarianPeer();          // the librarian's, the same way
+std::string MinimalQtWindow();        // a minimal Qt Widgets program with one empty window
 std::string MinimalQtWindowWithMenu(); // the same with a menu bar and a line of text
 std::string EditorFixtureScript();    // a small script for an editor without its bundled one
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Starting a whole program until its first picture is on the screen: the programs print "milestone
-// main window painted" when Q9_MILESTONES is set (the minimal Qt peer prints it always) once the
+// main window painted" when Q9_MILESTONES is set (the Qt peers print it always) once the
 // first frames of the main window and of every window showing with it (a start's message box)
 // have been handed to the window system and the program waits for input. With Q9_MILESTONES=stop
-// each program (the peer alike) then stops itself, so the deferred work a program starts after its
+// each program (the peers alike) then stops itself, so the deferred work a program starts after its
 // picture is not counted; the process is ended, and what the system kept of it (its processor
 // time, every thread and every child it waited for, and its peak resident memory) is collected
 // with it.

@@ -26,6 +26,7 @@
 #include "platform/WindowPlacement.h"
 #include "tests/support/BuildTree.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PictureHeader.h"
 #include "tests/editor/resources/EditorTestHome.h"
 #include "tests/support/StuckMidiBackend.h"
 #include "tests/support/TempDir.h"
@@ -306,6 +307,10 @@ TEST_F(EditorStartupTest, FailedStartShowsOneMessageWithTheFileAndTheReasonAndEn
                           "<struct><type>cT</type><name>c</name><address>00 00 00 00</address></struct></structType>"
                           "<struct><type>fmT</type><name>fm</name><address>10 00 00 00</address></struct></script>",
          "Unable to open main panel.", "no root panel \"main\""},
+        // Two pictures beside the script (below) that claim 256 MiB of pixels each.
+        {"pictures too large", "<script><bitmap><name>big1.png</name></bitmap><bitmap><name>big2.png</name></bitmap>"
+                               "<bitmap><name>./big1.png</name></bitmap></script>",
+         "Unable to create.", "Bitmaps are too large: more than 268435456 bytes of pixels."},
     };
     // Positions saved by an earlier run must survive a start that never opened the panels.
     const std::string positions = m_home.data.Path() + "/Vantor/Talvarix Editor/WindowPosition.txt";
@@ -313,6 +318,9 @@ TEST_F(EditorStartupTest, FailedStartShowsOneMessageWithTheFileAndTheReasonAndEn
     mkdir((m_home.data.Path() + "/Vantor/Talvarix Editor").c_str(), 0700);
     ASSERT_TRUE(WriteFileBytes(positions, "main\n5,6\n"));
     const std::string script = m_program.Path() + "/Script/Q9EE/Script.xml";
+    WriteScript("");
+    for (const char* picture : {"big1.png", "big2.png"})
+        ASSERT_TRUE(WriteFileBytes(m_program.Path() + "/Script/Q9EE/" + picture, PngHeaderBytes(8192, 8192)));
     for (const CCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -1080,6 +1088,7 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     PumpAllMessages();
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     auto expectCentred = [&] {
         CRect outer, client;
         frame->GetWindowRect(&outer);
@@ -1111,6 +1120,8 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
     EXPECT_FALSE(IsZoomed(frame));
     EXPECT_TRUE(frame->GetMenuBar().IsShown());
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
+    EXPECT_TRUE(UiDriver::DescribeWindowManagerHints(*frame).minimizeButton);
     CRect restored, client;
     frame->GetWindowRect(&restored);
     frame->GetClientRect(&client);
@@ -1136,7 +1147,10 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     EXPECT_TRUE(frame->IsCaptionlessMaximized());
     EXPECT_TRUE(IsZoomed(frame));
     EXPECT_FALSE(frame->GetMenuBar().IsShown());
+    EXPECT_FALSE(UiDriver::DescribeWindowManagerHints(*frame).titleBar);
     expectCentred();
+    // The panel grows meanwhile: the window comes back at its new size.
+    frame->GetRootPanel()->SetRect(CRect(0, 0, 380, 130));
     ASSERT_TRUE(ShowWindowState(frame, SW_RESTORE));
     PumpAllMessages();
     EXPECT_FALSE(frame->IsCaptionlessMaximized());
@@ -1144,14 +1158,14 @@ TEST_F(EditorStartupTest, MaximisedMainFrameShowsThePanelCentredOnBlackWithoutCa
     frame->GetWindowRect(&restored);
     EXPECT_EQ(restored.TopLeft(), placed.TopLeft());
     frame->GetClientRect(&client);
-    EXPECT_EQ(client.Width(), 360);
-    EXPECT_EQ(client.Height(), 120);
+    EXPECT_EQ(client.Width(), 380);
+    EXPECT_EQ(client.Height(), 130);
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(m_app->Run(), 0);
     EXPECT_FALSE(IsWindowMaximized(CEditorMainFrame::kClassName));
 }
 
-TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAModalOneStaysOnTheScreen)
+TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeAndAModalOneStaysWithTheMainFrameOnTheScreen)
 {
     std::string script = kScript;
     script.insert(script.find("<panel><type>mainT"),
@@ -1171,7 +1185,8 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
     PumpAllMessages();
 
     // Neither the main frame nor a panel's window can be sized or maximised; only the modal
-    // panel's window has no minimise button; the panels' windows stay with the main frame.
+    // panel's window has no minimise button and stays with the main frame: any other panel's
+    // window is minimised on its own.
     const UiDriver::CWindowManagerHints main = UiDriver::DescribeWindowManagerHints(*frame);
     EXPECT_TRUE(main.minimizeButton);
     EXPECT_FALSE(main.maximizeButton);
@@ -1184,7 +1199,7 @@ TEST_F(EditorStartupTest, PanelWindowsKeepThePanelsSizeStayWithTheMainFrameAndAM
         EXPECT_EQ(hints.minimizeButton, panel == sub);
         EXPECT_FALSE(hints.maximizeButton);
         EXPECT_FALSE(hints.sizable);
-        EXPECT_EQ(hints.keptWith, frame);
+        EXPECT_EQ(hints.keptWith, panel == ask ? frame : nullptr);
     }
 
     // The window manager minimises the modal panel's window anyway: it comes straight back, and

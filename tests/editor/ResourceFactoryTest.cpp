@@ -9,6 +9,7 @@
 #include "model/CVeyScriptReader.h"
 #include "model/CVeyTextWriter.h"
 #include "model/VeyManagers.h"
+#include "tests/support/PictureHeader.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TraceCapture.h"
 #include "toolkit/ul/Input.h"
@@ -18,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -265,5 +270,98 @@ TEST_F(ResourceFactory, AMissingImageStopsStartUpWithTheFileAndItsUserNamed)
         EXPECT_FALSE(VeyCreateManagers());
         EXPECT_EQ(trace.Text(), c.trace);
         CVeyScriptDefinitions::GetInstance().Clear();
+    }
+}
+
+namespace
+{
+std::string BitmapElement(const std::string& name, int states = 1)
+{
+    return "<bitmap><name>" + name + "</name><stateCount>" + std::to_string(states) + "</stateCount></bitmap>";
+}
+}
+
+// A picture named many ways ("x.png", "./x.png", a link to it) is read once and shared, each name
+// cutting it into its own states, and counts once in the limit on the script's pictures.
+TEST_F(ResourceFactory, NamesOfOnePictureShareOneReadAndCountOnce)
+{
+    // 1 MiB of pixels: 300 names counted one by one would be past the limit.
+    WriteImage(folder.File("x.png"), "PNG", CSize(512, 512),
+               {{RECT{0, 0, 512, 256}, kOpaque | 0xFF0000}, {RECT{0, 256, 512, 512}, kOpaque | 0x00FF00}});
+    WriteImage(folder.File("y.png"), "PNG", CSize(4, 4), {{RECT{0, 0, 4, 4}, kOpaque | 0x0000FF}});
+    ASSERT_EQ(mkdir(folder.File("sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(folder.File("x.png").c_str(), folder.File("link.png").c_str()), 0);
+    std::vector<std::string> names = {"x.png", "sub/../x.png", "link.png"};
+    for (std::string name = "./x.png"; names.size() < 300; name = "./" + name)
+        names.push_back(name);
+    std::string script = BitmapElement(names[0], 2) + BitmapElement("y.png");
+    for (size_t i = 1; i < names.size(); ++i)
+        script += BitmapElement(names[i]);
+    CTraceCapture trace;
+    ASSERT_TRUE(Create(script));
+    EXPECT_EQ(trace.Text(), "");
+
+    for (const std::string& name : names)
+        ASSERT_TRUE(Bitmap(name)->AddRef()) << name;
+    ASSERT_TRUE(Bitmap("y.png")->AddRef());
+    const UL::APicture* shared = &Bitmap("x.png")->GetStatePicture().GetPicture();
+    for (const std::string& name : names)
+        EXPECT_EQ(&Bitmap(name)->GetStatePicture().GetPicture(), shared) << name;
+    EXPECT_NE(&Bitmap("y.png")->GetStatePicture().GetPicture(), shared);
+
+    // Each name cuts the shared picture into its own states.
+    CSize size;
+    Bitmap("x.png")->GetStateSize(size, 0);
+    EXPECT_EQ(size, CSize(512, 256));
+    Bitmap("./x.png")->GetStateSize(size, 0);
+    EXPECT_EQ(size, CSize(512, 512));
+    CCanvas canvas(4, 4, RGB(0, 0, 0));
+    Bitmap("x.png")->DrawState(canvas.info, CPoint(0, 0), 1);
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(0, 255, 0));
+
+    // The picture lives while any name holds it; a name that let go reads nothing anew.
+    for (size_t i = 1; i < names.size(); ++i)
+        Bitmap(names[i])->Release();
+    EXPECT_TRUE(Bitmap("x.png")->IsLoaded());
+    EXPECT_FALSE(Bitmap("link.png")->IsLoaded());
+    ASSERT_TRUE(Bitmap("link.png")->AddRef());
+    EXPECT_EQ(&Bitmap("link.png")->GetStatePicture().GetPicture(), shared);
+    Bitmap("link.png")->Release();
+    Bitmap("x.png")->Release();
+    EXPECT_FALSE(Bitmap("x.png")->IsLoaded());
+    ASSERT_TRUE(Bitmap("./x.png")->AddRef()) << "read again once every name let go";
+    EXPECT_TRUE(Bitmap("./x.png")->IsLoaded());
+    Bitmap("./x.png")->Release();
+    Bitmap("y.png")->Release();
+}
+
+// The script's pictures are counted from their files' headers, each file once, before any is
+// read: past 256 MiB of pixels the script is refused with one line.
+TEST_F(ResourceFactory, PicturesPastTheLimitAreRefusedBeforeAnyIsRead)
+{
+    ASSERT_TRUE(WriteFileBytes(folder.File("full.png"), PngHeaderBytes(8192, 8192)));   // 256 MiB
+    ASSERT_TRUE(WriteFileBytes(folder.File("dot.png"), PngHeaderBytes(1, 1)));
+    for (const char* half : {"h1.png", "h2.png", "h3.png"})
+        ASSERT_TRUE(WriteFileBytes(folder.File(half), PngHeaderBytes(8192, 4096)));
+    ASSERT_TRUE(WriteFileBytes(folder.File("huge.png"), PngHeaderBytes(100000, 100000)));
+    const struct
+    {
+        const char* name;
+        std::string script;
+        bool fits;
+    } cases[] = {
+        {"one file at the limit, named twice", BitmapElement("full.png") + BitmapElement("./full.png"), true},
+        {"one pixel past it", BitmapElement("full.png") + BitmapElement("dot.png"), false},
+        {"distinct files past it", BitmapElement("h1.png") + BitmapElement("h2.png") + BitmapElement("h3.png"), false},
+        {"files no picture is read from count nothing",
+         BitmapElement("full.png") + BitmapElement("missing.png") + BitmapElement("huge.png"), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTraceCapture trace;
+        EXPECT_EQ(Create(c.script), c.fits);
+        EXPECT_EQ(trace.Text(), c.fits ? "" : "Bitmaps are too large: more than 268435456 bytes of pixels.\n");
+        CVeyResourceManager::GetInstance().Clear();
     }
 }

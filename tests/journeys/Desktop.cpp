@@ -214,6 +214,20 @@ CWindowFrame CDesktop::Frame(const std::string& window) const
     const size_t at = extents.find('=');
     if (at != std::string::npos)
         std::sscanf(extents.c_str() + at + 1, " %d, %d, %d, %d", &frame.left, &frame.right, &frame.top, &frame.bottom);
+    frame.placed = at != std::string::npos || info.find("Override Redirect State: yes") != std::string::npos;
+    return frame;
+}
+
+CWindowFrame CDesktop::PlacedFrame(const std::string& window, int boundMs) const
+{
+    CWindowFrame frame;
+    // A window that has gone (no size) is not waited for.
+    WaitUntil(
+        [&] {
+            frame = Frame(window);
+            return frame.placed || frame.width == 0;
+        },
+        boundMs);
     return frame;
 }
 
@@ -225,7 +239,7 @@ void CDesktop::Activate(const std::string& window) const
     // window is active would send the keys elsewhere.
     const auto isActive = [&] { return Run({"xdotool", "getactivewindow"}).find(window) != std::string::npos; };
     constexpr int kClickAgainMs = 5000;
-    for (int waited = 0; waited < kBoundMs; waited += kClickAgainMs)
+    for (int waited = 0; waited < m_programBound; waited += kClickAgainMs)
     {
         const CWindowFrame frame = Frame(window);
         if (frame.top > 0)
@@ -272,7 +286,7 @@ void CDesktop::ClickAt(int x, int y, const std::vector<std::string>& click) cons
 
 void CDesktop::Click(const std::string& window, int x, int y, int count) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window, m_programBound);
     ClickAt(frame.x + x, frame.y + y, {"--repeat", std::to_string(count), "1"});
 }
 
@@ -314,7 +328,7 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     for (int attempt = 0; attempt < 3 && menu.empty(); ++attempt)
     {
         Click(window, titleX, 8);
-        menu = WaitForNewWindow(program, before);
+        menu = WaitForNewWindow(program, before, m_programBound);
     }
     if (menu.empty())
         return false;
@@ -322,10 +336,12 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     Click(menu, 40, 11 + 22 * entry + 2 * separators);
     // Until the menu has gone it holds the pointer: a click meant for the window (a slow program
     // under valgrind closes its menu late) would only close the menu and be lost.
-    return WaitUntil([&] {
-        const std::vector<std::string> open = ProgramWindows(program);
-        return std::find(open.begin(), open.end(), menu) == open.end();
-    });
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> open = ProgramWindows(program);
+            return std::find(open.begin(), open.end(), menu) == open.end();
+        },
+        m_programBound);
 }
 
 bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& open, const std::string& entry,
@@ -336,14 +352,16 @@ bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& op
     // window and is lost, leaving the menu open.
     const std::vector<std::string> before = ProgramWindows(program);
     Keys(window, open);
-    const std::string menu = WaitForNewWindow(program, before);
+    const std::string menu = WaitForNewWindow(program, before, m_programBound);
     if (menu.empty())
         return false;
     KeysHere(entry);
-    return WaitUntil([&] {
-        const std::vector<std::string> shown = ProgramWindows(program);
-        return std::find(shown.begin(), shown.end(), menu) == shown.end();
-    });
+    return WaitUntil(
+        [&] {
+            const std::vector<std::string> shown = ProgramWindows(program);
+            return std::find(shown.begin(), shown.end(), menu) == shown.end();
+        },
+        m_programBound);
 }
 
 void CDesktop::Keys(const std::string& window, const std::string& keys) const
@@ -391,7 +409,7 @@ bool CDesktop::Picture(const std::string& window, const std::string& name) const
 
 void CDesktop::Wheel(const std::string& window, int x, int y, int notches) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window, m_programBound);
     MovePointer(frame.x + x, frame.y + y);
     if (notches != 0)
         Run({"xdotool", "click", "--repeat", std::to_string(notches > 0 ? notches : -notches), notches > 0 ? "4" : "5"});
@@ -418,7 +436,7 @@ std::string CDesktop::WaitForBox(const std::string& title, int boundMs) const
 
 void CDesktop::ClickWith(const std::string& window, int button, int x, int y) const
 {
-    const CWindowFrame frame = Frame(window);
+    const CWindowFrame frame = PlacedFrame(window, m_programBound);
     ClickAt(frame.x + x, frame.y + y, {std::to_string(button)});
 }
 

@@ -14,11 +14,13 @@ struct CWindowFrame
     int x = 0, y = 0;                 // the client area's top-left on the screen
     int width = 0, height = 0;        // the client area's size
     int left = 0, right = 0, top = 0, bottom = 0;   // the frame around it (_NET_FRAME_EXTENTS)
+    // The window manager has framed the window, or never will: a menu or a list goes around it.
+    bool placed = false;
     int FrameTop() const { return y - top; }
     bool operator==(const CWindowFrame& other) const
     {
         return x == other.x && y == other.y && width == other.width && height == other.height && left == other.left &&
-               right == other.right && top == other.top && bottom == other.bottom;
+               right == other.right && top == other.top && bottom == other.bottom && placed == other.placed;
     }
 };
 
@@ -44,6 +46,10 @@ public:
     CDesktop(const CDesktop&) = delete;
     CDesktop& operator=(const CDesktop&) = delete;
 
+    // The bound of the steps that wait for the program without being given a bound (a menu to
+    // open, a window to take the focus, to be framed): longer for a program under valgrind.
+    void SetProgramBound(int boundMs) { m_programBound = boundMs; }
+
     // Starts both and makes the display this process's (programs started later inherit it).
     // Empty when up, else why not (for the test to skip with).
     std::string Start();
@@ -68,6 +74,9 @@ public:
 
     std::string Title(const std::string& window) const;
     CWindowFrame Frame(const std::string& window) const;
+    // The frame once the window manager has placed the window in it: a window that is mapped but
+    // not yet framed still shows its client area where the program asked for its frame.
+    CWindowFrame PlacedFrame(const std::string& window, int boundMs = kBoundMs) const;
     // The frame once it has stayed the same for a while: a program may size its window again
     // after showing it (once the window manager tells it the frame), late in a slow run.
     CWindowFrame SettledFrame(const std::string& window, int boundMs = kBoundMs) const;
@@ -129,4 +138,5 @@ private:
     pid_t m_server = -1;
     pid_t m_manager = -1;
     mutable std::chrono::steady_clock::time_point m_lastClick;
+    int m_programBound = kBoundMs;
 };

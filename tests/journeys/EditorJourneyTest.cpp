@@ -15,8 +15,12 @@ constexpr int kFileExit = 5;
 constexpr int kFileExitSeparators = 3;
 
 const char* const kEditor = "Talvarix Editor";
+// The desktop's screen.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
 
-// The bundled main panel's height, and its header's buttons in client pixels below the menu bar.
+// The bundled main panel's size, and its header's buttons in client pixels below the menu bar.
+constexpr int kMainPanelWidth = 1000;
 constexpr int kMainPanelHeight = 660;
 constexpr int kHeaderY = 27;
 constexpr int kSelectX = 292;
@@ -70,6 +74,12 @@ bool Above(const std::string& upper, const std::string& lower)
     return up != order.end() && low != order.end() && up > low;
 }
 
+// The window is mapped and all its ancestors are (xwininfo's "IsViewable").
+bool Viewable(const std::string& window)
+{
+    return CDesktop::Run({"xwininfo", "-id", window}).find("IsViewable") != std::string::npos;
+}
+
 // The size a person cannot change: the client area's, as the window manager frames it.
 bool SameSize(const CWindowFrame& a, const CWindowFrame& b) { return a.width == b.width && a.height == b.height; }
 }
@@ -97,6 +107,16 @@ protected:
         EXPECT_LT(black * 10, static_cast<size_t>(shown.width) * static_cast<size_t>(shown.height)) << "the box is black";
     }
 
+    // A start without MIDI set up: the program's message is answered; the main window.
+    std::string StartPastTheMessage(std::unique_ptr<CChildProcess>& program)
+    {
+        program = Start(BuildTree::EditorProgram());
+        EXPECT_NE(Milestone(*program, "message"), "<none>");
+        m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
+        EXPECT_EQ(Milestone(*program, "started"), "");
+        return m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
+    }
+
     void SetUpPorts()
     {
         ASSERT_TRUE(WriteFileBytes(Settings(kEditor), std::string("[MIDIConnection]\nMIDIInDevice0=") + kFromInstrument +
@@ -117,14 +137,18 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
 
     const std::string main = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
     ASSERT_FALSE(main.empty());
-    const CWindowFrame frame = m_desktop->Frame(main);
+    // The window is mapped once, whole: from the first look on it has its menu bar above the panel.
+    EXPECT_GT(m_desktop->Frame(main).height, kMainPanelHeight) << "the window was shown before its menu bar";
+    const CWindowFrame frame = m_desktop->SettledFrame(main);
     EXPECT_GT(frame.top, 0) << "the window manager framed the window";
-    EXPECT_GE(frame.FrameTop(), 0) << "the title bar is on the screen";
+    // The panel's window position is the frame's, title bar included: the screen's corner.
+    EXPECT_EQ(frame.FrameTop(), 0) << "the title bar is on the screen";
+    EXPECT_EQ(frame.x - frame.left, 0);
     m_desktop->Picture(main, "2-main");
 
     // SELECT asks the instrument for its patch names, which cannot go out: the box comes from
     // inside the panel's mouse handler and shows its text like any other.
-    const int menuBar = m_desktop->SettledFrame(main).height - kMainPanelHeight;
+    const int menuBar = frame.height - kMainPanelHeight;
     m_desktop->Click(main, kSelectX, kHeaderY + menuBar);
     EXPECT_NE(Milestone(*program, "message").find("MIDI devices aren't set up correctly"), std::string::npos);
     const std::string selectBox = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
@@ -136,13 +160,66 @@ TEST_F(EditorJourney, FirstStartWithoutMidiSaysSoOpensOnTheScreenAndExitsFromThe
 
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
     // The next start opens the window where it was.
-    program = Start(BuildTree::EditorProgram());
-    Milestone(*program, "message");
-    m_desktop->Keys(m_desktop->WaitForBox("^Talvarix Editor$", Bound()), "Return");
-    EXPECT_EQ(Milestone(*program, "started"), "");
-    const std::string again = m_desktop->WaitForWindow("^Talvarix Editor - ", Bound());
-    EXPECT_EQ(m_desktop->Frame(again).FrameTop(), frame.FrameTop());
-    EXPECT_EQ(m_desktop->Frame(again).x, frame.x);
+    const std::string again = StartPastTheMessage(program);
+    const CWindowFrame placed = m_desktop->SettledFrame(again);
+    EXPECT_EQ(placed.FrameTop(), frame.FrameTop());
+    EXPECT_EQ(placed.x, frame.x);
+    EXPECT_EQ(ExitFromTheMenu(again, *program), 0);
+
+    // A position kept from a larger screen: the window comes back whole onto this one, its frame
+    // included, whenever the window manager tells the program the frame's size.
+    ASSERT_TRUE(WriteFileBytes(Home("data") + "/Vantor/Talvarix Editor/WindowPosition.txt", "main\n5000,4000\n"));
+    const std::string back = StartPastTheMessage(program);
+    const CWindowFrame onScreen = m_desktop->SettledFrame(back);
+    EXPECT_GE(onScreen.FrameTop(), 0);
+    EXPECT_GE(onScreen.x - onScreen.left, 0);
+    EXPECT_LE(onScreen.x + onScreen.width + onScreen.right, kScreenWidth);
+    EXPECT_LE(onScreen.y + onScreen.height + onScreen.bottom, kScreenHeight);
+    EXPECT_EQ(onScreen.height, frame.height);
+    EXPECT_EQ(ExitFromTheMenu(back, *program), 0);
+}
+
+// Closed maximised, the editor starts maximised: the main window fills the screen without the
+// window manager's title bar or its own menu bar, the panel centred on black. A double click on
+// the black brings the window back with both bars at the size of a normal start, the whole panel
+// shown.
+TEST_F(EditorJourney, StartsMaximisedWithoutATitleBarAndADoubleClickBringsTheWholeWindowBack)
+{
+    ASSERT_TRUE(WriteFileBytes(Settings(kEditor), "[IsWindowMaximized]\nCEditorMainFrame=1\n"));
+    std::unique_ptr<CChildProcess> program;
+    const std::string main = StartPastTheMessage(program);
+    ASSERT_FALSE(main.empty());
+    const CWindowFrame maximised = m_desktop->SettledFrame(main);
+    EXPECT_EQ(maximised.top, 0) << "the window manager's title bar is there";
+    EXPECT_EQ(maximised.x, 0);
+    EXPECT_EQ(maximised.y, 0);
+    EXPECT_EQ(maximised.width, 1280);
+    EXPECT_EQ(maximised.height, 1024);
+    ASSERT_TRUE(m_desktop->WaitUntilDrawn(main, Bound()));
+    m_desktop->Picture(main, "1-maximised");
+    const CPicture shown = m_desktop->Capture(main);
+    ASSERT_FALSE(shown.Empty());
+    // No menu bar above the panel: black from the top edge to the panel.
+    EXPECT_EQ(shown.Colour(shown.width / 2, 2), 0u);
+    EXPECT_EQ(shown.Colour(2, shown.height / 2), 0u);
+    EXPECT_NE(shown.Colour(shown.width / 2, shown.height / 2), 0u) << "no panel in the middle";
+
+    m_desktop->Click(main, 20, 20, 2);
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return m_desktop->Frame(main).top > 0; }, Bound())) << "no title bar came back";
+    const CWindowFrame restored = m_desktop->SettledFrame(main);
+    EXPECT_GE(restored.FrameTop(), 0) << "the title bar is on the screen";
+    EXPECT_EQ(restored.width, kMainPanelWidth);
+    m_desktop->Picture(main, "2-restored");
+    EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
+
+    // Closed so, the next start is a normal one: the same window.
+    const std::string again = StartPastTheMessage(program);
+    const CWindowFrame normal = m_desktop->SettledFrame(again);
+    EXPECT_GT(normal.height, kMainPanelHeight) << "no menu bar";
+    EXPECT_TRUE(SameSize(restored, normal)) << restored.width << "x" << restored.height << " after the maximised view, "
+                                            << normal.width << "x" << normal.height << " at a normal start";
+    EXPECT_EQ(normal.FrameTop(), restored.FrameTop());
+    EXPECT_EQ(normal.x, restored.x);
     EXPECT_EQ(ExitFromTheMenu(again, *program), 0);
 }
 
@@ -166,7 +243,7 @@ TEST_F(EditorJourney, ReadingFromAnInstrumentThatDoesNotAnswerEndsInAMessage)
     EXPECT_EQ(ExitFromTheMenu(main, *program), 0);
 }
 
-TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeepsThePanelsWithTheMainWindow)
+TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinimisesAPanelAlone)
 {
     StartInstrument("editor");
     if (IsSkipped() || HasFatalFailure())
@@ -218,15 +295,26 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
     m_desktop->Keys(write, "alt+F4");
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^WRITE PATCH$", Bound()));
 
-    // SYSTEM, then its WRITE: the question comes from the main window, and the SYSTEM panel stays
-    // above the main window while it is asked and after.
+    // SYSTEM is a window of its own: minimised through the window manager, it goes alone, and
+    // the main window stays on the screen (a desktop without a task bar would show nothing of the
+    // editor otherwise).
     m_desktop->Click(main, kSystemX, kHeaderY + menuBar);
     const std::string system = m_desktop->WaitForWindow("^SYSTEM$", Bound());
     ASSERT_FALSE(system.empty());
-    EXPECT_EQ(TransientFor(system), WindowId(main));
+    EXPECT_EQ(TransientFor(system), 0ul);
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
-    // The panel reads from the instrument as it opens, and a click meanwhile is dropped: clicked
-    // again, as a person would, until the question comes.
+    CDesktop::Run({"xdotool", "windowminimize", system});
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return HasState(system, "HIDDEN"); }, Bound())) << "SYSTEM stayed up";
+    EXPECT_FALSE(HasState(main, "HIDDEN")) << "the main window went with SYSTEM";
+    EXPECT_TRUE(Viewable(main));
+    m_desktop->Picture(main, "3-main-beside-minimised-system");
+    CDesktop::Run({"xdotool", "windowactivate", system});
+    ASSERT_TRUE(CDesktop::WaitUntil([&] { return !HasState(system, "HIDDEN") && Viewable(system); }, Bound()));
+    EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
+
+    // Its WRITE asks a question: the box is the panel's, and the panel stays above the main window
+    // while it is asked and after. The panel reads from the instrument as it opens, and a click
+    // meanwhile is dropped: clicked again, as a person would, until the question comes.
     std::string ask;
     CDesktop::WaitUntil(
         [&] {
@@ -237,9 +325,10 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndKeeps
         Bound());
     ASSERT_FALSE(ask.empty());
     EXPECT_NE(Milestone(*program, "message"), "<none>");
+    EXPECT_EQ(TransientFor(ask), WindowId(system));
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
     ExpectPainted(ask);
-    m_desktop->Picture(ask, "3-system-write-asks");
+    m_desktop->Picture(ask, "4-system-write-asks");
     m_desktop->Keys(ask, "Escape");
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Editor$", Bound()));
     EXPECT_TRUE(Above(system, main));

@@ -19,6 +19,7 @@ void CJourney::SetUp()
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = std::string(test->test_suite_name()) + "." + test->name() + (m_valgrind ? ".valgrind" : "");
     m_desktop = std::make_unique<CDesktop>(BuildTree::JourneyPictures() + "/" + name);
+    m_desktop->SetProgramBound(Bound());
     if (const std::string problem = m_desktop->Start(); !problem.empty())
         GTEST_SKIP() << problem;
     m_home = std::make_unique<CTempDir>();

@@ -156,7 +156,8 @@ TEST_F(SetupJourney, ListsTheJackPortsWithoutAVariableAndKeepsTheChosenPortsForT
     const std::string dialog = OpenSetUp(main);
     ASSERT_FALSE(dialog.empty()) << "no set-up dialog";
     m_desktop->Picture(dialog, "1-set-up");
-    EXPECT_GE(m_desktop->Frame(dialog).width, 700) << "the lists take a long port name";
+    EXPECT_TRUE(m_desktop->WaitUntil([&] { return m_desktop->Frame(dialog).width >= 700; }, Bound()))
+        << "the lists take a long port name: " << m_desktop->Frame(dialog).width;
     // The first box (MIDI IN 1) has the focus; MIDI OUT 1 is two boxes further.
     ChooseInList(kMarkedFromInstrument, "2-inputs-listed");
     m_desktop->KeysHere("Tab Tab");

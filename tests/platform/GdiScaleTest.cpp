@@ -1,8 +1,10 @@
 // Drawing on bitmaps of two device pixels per logical pixel, as on a 200 % screen: what is drawn
 // in logical pixels covers whole device blocks, pictures of the same ratio are copied device pixel
-// for device pixel, text has device detail, and pictures are read from their "@2x" twin.
+// for device pixel, text has device detail, and pictures are read from their "@2x" twin, which
+// their headers tell before any pixel is read.
 #include "platform/Gdi.h"
 
+#include "tests/support/PictureHeader.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,9 @@
 #include <cstring>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -309,4 +314,84 @@ TEST(GdiScale, PicturesComeFromTheirTwinOnAScaledScreen)
     }
     CBitmap missing;
     EXPECT_FALSE(missing.LoadPicture(folder.File("none.png").c_str(), 2.0));
+}
+
+namespace
+{
+std::string LittleEndian(uint32_t value, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// The file header and an info header of `headerSize` bytes (12: the old core header), no pixels.
+std::string BmpHeader(int32_t width, int32_t height, uint32_t headerSize = 40)
+{
+    std::string out = "BM" + LittleEndian(0, 4) + LittleEndian(0, 4) + LittleEndian(14 + headerSize, 4) +
+                      LittleEndian(headerSize, 4);
+    if (headerSize == 12)
+        return out + LittleEndian(static_cast<uint32_t>(width), 2) + LittleEndian(static_cast<uint32_t>(height), 2) +
+               LittleEndian(1, 2) + LittleEndian(24, 2);
+    return out + LittleEndian(static_cast<uint32_t>(width), 4) + LittleEndian(static_cast<uint32_t>(height), 4) +
+           LittleEndian(1, 2) + LittleEndian(24, 2) + std::string(headerSize - 16, '\0');
+}
+}
+
+// What LoadPicture would read is told from the headers alone, and every path that reaches one file
+// tells the same file.
+TEST(GdiScale, APicturesFileAndSizeAreToldFromItsHeaders)
+{
+    CTempDir folder;
+    const auto write = [&folder](const std::string& name, int w, int h) {
+        CScaledCanvas canvas(w, h, 1.0);
+        ASSERT_TRUE(canvas.bitmap.SaveFile(folder.File(name).c_str(), "PNG"));
+    };
+    write("knob.png", 3, 2);
+    write("knob@2x.png", 6, 4);
+    write("odd.png", 3, 2);
+    write("odd@2x.png", 5, 4);
+    CScaledCanvas plain(7, 5, 1.0);
+    ASSERT_TRUE(plain.bitmap.SaveFile(folder.File("plain.bmp").c_str(), "BMP"));
+    const auto writeBytes = [&folder](const std::string& name, const std::string& bytes) {
+        ASSERT_TRUE(WriteFileBytes(folder.File(name), bytes));
+    };
+    writeBytes("header.png", PngHeaderBytes(8192, 4096));
+    writeBytes("wide.png", PngHeaderBytes(16385, 1));
+    writeBytes("topdown.bmp", BmpHeader(9, -4));
+    writeBytes("core.bmp", BmpHeader(11, 6, 12));
+    writeBytes("huge.bmp", BmpHeader(100000, 100000));
+    writeBytes("grey.pgm", "P5\n4 3\n255\n" + std::string(12, '\x80'));
+    writeBytes("text.png", "no picture at all");
+
+    const struct
+    {
+        const char* file;
+        double ratio;
+        CSize pixels;
+    } sizes[] = {
+        {"knob.png", 1.0, CSize(3, 2)},      {"knob.png", 2.0, CSize(6, 4)},     {"odd.png", 2.0, CSize(3, 2)},
+        {"plain.bmp", 2.0, CSize(7, 5)},     {"header.png", 1.0, CSize(8192, 4096)},
+        {"topdown.bmp", 1.0, CSize(9, 4)},   {"core.bmp", 1.0, CSize(11, 6)},    {"grey.pgm", 1.0, CSize(4, 3)},
+        {"wide.png", 1.0, CSize(0, 0)},      {"huge.bmp", 1.0, CSize(0, 0)},     {"text.png", 1.0, CSize(0, 0)},
+    };
+    for (const auto& c : sizes)
+    {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.ratio));
+        const CPictureFileInfo info = PeekPictureFile(folder.File(c.file), c.ratio);
+        EXPECT_FALSE(info.identity.empty());
+        EXPECT_EQ(info.pixels, c.pixels);
+    }
+    EXPECT_TRUE(PeekPictureFile(folder.File("none.png"), 1.0).identity.empty());
+
+    // Names of one file, and on a scaled screen the twin it is read from.
+    ASSERT_EQ(mkdir(folder.File("sub").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(folder.File("knob.png").c_str(), folder.File("link.png").c_str()), 0);
+    const std::string knob = PeekPictureFile(folder.File("knob.png"), 1.0).identity;
+    for (const char* name : {"./knob.png", "././knob.png", "sub/../knob.png", "link.png"})
+        EXPECT_EQ(PeekPictureFile(folder.File(name), 1.0).identity, knob) << name;
+    EXPECT_NE(PeekPictureFile(folder.File("odd.png"), 1.0).identity, knob);
+    EXPECT_EQ(PeekPictureFile(folder.File("./knob.png"), 2.0).identity,
+              PeekPictureFile(folder.File("knob@2x.png"), 1.0).identity);
 }

@@ -3,7 +3,7 @@
 // pixel ratio (a "@2x" twin on a 200 % screen; 32-bit images with alpha are kept premultiplied),
 // optionally resized once, and drawn whole, in parts, stretched with an own nearest-neighbour
 // resampler, or through a mask, always in logical pixels. A state picture treats one bitmap as a
-// strip of equally sized frames and draws one of them.
+// strip of equally sized frames and draws one of them; several may share one picture.
 #include "platform/Gdi.h"
 
 #include <memory>
@@ -99,6 +99,12 @@ public:
 
     APicture& GetPicture() { return *m_picture; }
     const APicture& GetPicture() const { return *m_picture; }
+    // Draws from `picture` from now on, which other state pictures may share; null is ignored.
+    void SetPicture(std::shared_ptr<APicture> picture)
+    {
+        if (picture)
+            m_picture = std::move(picture);
+    }
     int32_t GetStateCount() const { return m_states; }
     void SetStateCount(int32_t states) { m_states = states; }
     bool IsHorizontal() const { return m_horizontal; }
@@ -114,7 +120,7 @@ public:
     bool GetOpaqueStateRect(CPoint dest, int32_t state, CRect& rect) const;
 
 private:
-    std::unique_ptr<APicture> m_picture;
+    std::shared_ptr<APicture> m_picture;
     int32_t m_states = 1;
     bool m_horizontal = false;
     bool m_twoRows = false;

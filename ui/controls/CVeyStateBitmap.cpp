@@ -6,12 +6,23 @@
 #include "toolkit/gt/NumberText.h"
 #include "toolkit/ul/Input.h"
 
+#include <map>
+#include <memory>
+
 namespace
 {
 std::string& BitmapFolder()
 {
     static std::string folder;
     return folder;
+}
+
+// The pictures bitmaps hold, by the identity of their file; a picture lives as long as a bitmap
+// holds it.
+std::map<std::string, std::weak_ptr<UL::APicture>>& SharedPictures()
+{
+    static std::map<std::string, std::weak_ptr<UL::APicture>> pictures;
+    return pictures;
 }
 
 // Entry `index` of the table, or null without a table or beyond its end.
@@ -63,9 +74,53 @@ std::string CVeyStateBitmap::GetFilePath() const
     return GetBitmapFolder() + file;
 }
 
+const CPictureFileInfo& CVeyStateBitmap::ResolveFile()
+{
+    const std::string path = GetFilePath();
+    const double ratio = GetScreenDevicePixelRatio();
+    if (path != m_resolvedPath || ratio != m_resolvedRatio)
+    {
+        m_file = PeekPictureFile(path, ratio);
+        m_resolvedPath = path;
+        m_resolvedRatio = ratio;
+    }
+    return m_file;
+}
+
+CVeyPictureFile CVeyStateBitmap::GetPictureFile()
+{
+    const CPictureFileInfo& file = ResolveFile();
+    CVeyPictureFile picture;
+    picture.identity = file.identity;
+    picture.bytes = static_cast<uint64_t>(file.pixels.cx) * static_cast<uint64_t>(file.pixels.cy) * 4;
+    return picture;
+}
+
+bool CVeyStateBitmap::TakePicture()
+{
+    const std::string identity = ResolveFile().identity;
+    auto& shared = SharedPictures();
+    if (!identity.empty())
+        if (const auto found = shared.find(identity); found != shared.end())
+            if (std::shared_ptr<UL::APicture> picture = found->second.lock())
+            {
+                m_picture.SetPicture(std::move(picture));
+                return true;
+            }
+    std::shared_ptr<UL::APicture> picture(UL::CPictureFactory::Instance().CreatePicture());
+    if (!picture->Load(GetFilePath()))
+        return false;
+    // Without an identity (a file Qt's reader finds by another name) the picture stays this
+    // bitmap's own.
+    if (!identity.empty())
+        shared[identity] = picture;
+    m_picture.SetPicture(std::move(picture));
+    return true;
+}
+
 bool CVeyStateBitmap::AddRef()
 {
-    if (m_refCount == 0 && !m_picture.GetPicture().Load(GetFilePath()))
+    if (m_refCount == 0 && !TakePicture())
     {
         // A control that cannot load its bitmap only names itself; the script's author also needs
         // to know which file is missing or cannot be decoded.
@@ -80,8 +135,14 @@ void CVeyStateBitmap::Release()
 {
     if (m_refCount <= 0)
         return;
-    if (--m_refCount == 0)
-        m_picture.GetPicture().Clear();
+    if (--m_refCount != 0)
+        return;
+    // An empty picture of its own: the shared one goes with the last bitmap that held it.
+    m_picture.SetPicture(std::shared_ptr<UL::APicture>(UL::CPictureFactory::Instance().CreatePicture()));
+    auto& shared = SharedPictures();
+    if (const auto found = m_file.identity.empty() ? shared.end() : shared.find(m_file.identity);
+        found != shared.end() && found->second.expired())
+        shared.erase(found);
 }
 
 void CVeyStateBitmap::GetStateSize(CSize& size, int32_t state) const

@@ -1,7 +1,8 @@
 #pragma once
 // The script's "bitmap" resource: one image file holding several equally sized states, optionally
 // with per-state offsets and sizes from two number tables. The image is read on the first
-// reference and freed when the last reference goes.
+// reference and freed when the last reference goes. Bitmaps whose names reach one file ("x.png",
+// "./x.png", a link to it) share one read of it, freed when the last of them lets go.
 #include "model/CVeyResource.h"
 #include "model/IVeyStateImage.h"
 #include "toolkit/ul/Picture.h"
@@ -23,6 +24,9 @@ public:
 
     // The image file: the bitmap folder, then the name, with ".bmp" appended when it holds no '.'.
     std::string GetFilePath() const;
+
+    // The file the name reaches on this screen, worked out once per folder and screen.
+    CVeyPictureFile GetPictureFile() override;
 
     bool AddRef() override;
     void Release() override;
@@ -51,7 +55,15 @@ public:
     UL::CStatePicture& GetStatePicture() { return m_picture; }
 
 private:
+    const CPictureFileInfo& ResolveFile();
+    // Takes the picture of the file from a bitmap that holds it, or else reads it.
+    bool TakePicture();
+
     UL::CStatePicture m_picture;
+    // What ResolveFile found, and for which path and screen.
+    CPictureFileInfo m_file;
+    std::string m_resolvedPath;
+    double m_resolvedRatio = 0;
     int32_t m_refCount = 0;
     const CVeyIntegerTable* m_xTable = nullptr;
     const CVeyIntegerTable* m_yTable = nullptr;

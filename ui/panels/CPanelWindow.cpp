@@ -20,6 +20,14 @@ CPanelWindow::CPanelWindow(CWindowRootPanel* panel) : m_panel(panel) {}
 
 bool CPanelWindow::Create()
 {
+    if (!CreateHidden())
+        return false;
+    ShowWindow(SW_SHOWNA);
+    return true;
+}
+
+bool CPanelWindow::CreateHidden()
+{
     if (!m_panel)
         return false;
     const CRect& panelRect = m_panel->GetRect();
@@ -35,7 +43,6 @@ bool CPanelWindow::Create()
     // The window position is the frame's top-left, as it was recorded when the window went.
     SetWindowPos(nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetTimer(kTimerId, kTimerPeriod);
-    ShowWindow(SW_SHOWNA);
     return true;
 }
 

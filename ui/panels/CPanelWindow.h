@@ -22,7 +22,7 @@ public:
 
     // A top-level window whose client area is the panel's size at the panel's window position. Its
     // size is the panel's alone (the user cannot size it, nor maximise it); a modal panel's window
-    // has no minimise button.
+    // has no minimise button. Shown without taking the activation.
     virtual bool Create();
     // The panel no longer has this window: later messages reach nobody. Called before the window
     // is destroyed, which may happen inside one of its own handlers.
@@ -33,6 +33,9 @@ public:
     virtual void OnPanelResized(int32_t dw, int32_t dh);
 
 protected:
+    // Create's window, placed and ticking, not yet shown: a window that adds bars around the panel
+    // shows itself once they are in, so that it maps at its final size.
+    bool CreateHidden();
     // The title bar's text: the panel's title. The application may show it in its language.
     virtual std::string WindowTitle() const;
     // The window that owns the panel's window (the window manager keeps it above its owner), or
