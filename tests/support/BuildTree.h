@@ -20,6 +20,7 @@ std::string ProgramInstallFolder();          // below the install prefix
 std::string EditorProgram();
 std::string LibrarianProgram();
 std::string SimulatedInstrument();
+std::string CursorName();                    // prints the name of the cursor the X server shows
 std::string EditorSecondStart();             // the editor's start-up with a given channel folder
 std::string InstanceHelper();                // the platform's single-instance channel helper
 std::string ExitOrderHelper();               // a program that ends with MIDI devices open
