@@ -17,6 +17,8 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
+// A menu bar in the desktop's font is some 25 pixels high: a menu dropped from it starts above this.
+constexpr int kMenuBarMaxHeight = 48;
 
 // Starts a program with its standard output on `out` (or /dev/null when -1).
 pid_t Spawn(const std::vector<std::string>& command, int out, int keepOpen = -1)
@@ -300,14 +302,19 @@ std::vector<std::string> CDesktop::ProgramWindows(const std::string& program) co
     return windows;
 }
 
-std::string CDesktop::WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
-                                       int boundMs) const
+std::string CDesktop::WindowType(const std::string& window)
+{
+    return Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"});
+}
+
+std::string CDesktop::WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
+                                            const std::function<bool(const std::string&)>& accepted, int boundMs) const
 {
     std::string found;
     WaitUntil(
         [&] {
             for (const std::string& candidate : ProgramWindows(program))
-                if (std::find(before.begin(), before.end(), candidate) == before.end())
+                if (std::find(before.begin(), before.end(), candidate) == before.end() && accepted(candidate))
                     found = candidate;
             return !found.empty();
         },
@@ -315,11 +322,40 @@ std::string CDesktop::WaitForNewWindow(const std::string& program, const std::ve
     return found;
 }
 
+std::string CDesktop::WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
+                                       int boundMs) const
+{
+    // The editor's tip bar is a tool tip too: it shows beside the control with the focus, and
+    // a busy program shows it again seconds after the click that gave the focus.
+    return WaitForNewWindowWhere(
+        program, before,
+        [](const std::string& window) { return WindowType(window).find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos; },
+        boundMs);
+}
+
+std::string CDesktop::WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
+                                     int boundMs) const
+{
+    return WaitForNewWindowWhere(
+        program, before, [](const std::string& window) { return WindowType(window).find("_MENU") != std::string::npos; },
+        boundMs);
+}
+
 bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int separators, const std::string& program) const
 {
-    // The menu is a window of the program's own, untitled: the one that was not there before.
+    // The menu is a window of the program's own, untitled, that was not there before: a menu by its
+    // type, hanging from the bar below the clicked title. Whatever else comes meanwhile (a tool
+    // tip, the tip bar of the control that had the focus) is no menu to click into.
     const std::vector<std::string> before = ProgramWindows(program);
     Activate(window);
+    const CWindowFrame bar = PlacedFrame(window, m_programBound);
+    const auto belowTheTitle = [&](const std::string& candidate) {
+        if (WindowType(candidate).find("_MENU") == std::string::npos)
+            return false;
+        const CWindowFrame menu = Frame(candidate);
+        return menu.x <= bar.x + titleX && bar.x + titleX < menu.x + menu.width && menu.y > bar.y + 8 &&
+               menu.y < bar.y + kMenuBarMaxHeight;
+    };
     std::string menu;
     // A click that only brings the window forward opens nothing: the title is clicked again, but
     // only once the menu has had the whole bound to come. A busy program (its first menu, under
@@ -328,7 +364,7 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     for (int attempt = 0; attempt < 3 && menu.empty(); ++attempt)
     {
         Click(window, titleX, 8);
-        menu = WaitForNewWindow(program, before, m_programBound);
+        menu = WaitForNewWindowWhere(program, before, belowTheTitle, m_programBound);
     }
     if (menu.empty())
         return false;
@@ -352,7 +388,7 @@ bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& op
     // window and is lost, leaving the menu open.
     const std::vector<std::string> before = ProgramWindows(program);
     Keys(window, open);
-    const std::string menu = WaitForNewWindow(program, before, m_programBound);
+    const std::string menu = WaitForNewMenu(program, before, m_programBound);
     if (menu.empty())
         return false;
     KeysHere(entry);

@@ -65,10 +65,15 @@ public:
     bool WaitForNoWindow(const std::string& title, int boundMs = kBoundMs) const;
     // The visible windows of a program (its X class, "q9el"), titled or not.
     std::vector<std::string> ProgramWindows(const std::string& program) const;
-    // A visible window of the program that is not among `before` (a menu, a combo box's list);
-    // empty when none came within the bound.
+    // A visible window of the program that is not among `before` (a menu, a combo box's list, a
+    // field opened over a panel); empty when none came within the bound. Tool tips are no such
+    // window: they come and go by themselves, late in a slow run.
     std::string WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
                                  int boundMs = kBoundMs) const;
+    // A menu of the program that is not among `before`, known by the type the toolkit gives its
+    // menus' windows (a drop-down or pop-up menu); empty when none came within the bound.
+    std::string WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
+                               int boundMs = kBoundMs) const;
     // Waits until `done` holds, asking again every few milliseconds; false when the bound passed.
     static bool WaitUntil(const std::function<bool()>& done, int boundMs = kBoundMs);
 
@@ -126,6 +131,11 @@ public:
     std::string WaitForBox(const std::string& title, int boundMs = kBoundMs) const;
 
 private:
+    // The window's type as the toolkit names it for the window manager (_NET_WM_WINDOW_TYPE).
+    static std::string WindowType(const std::string& window);
+    // A new window of the program that `accepted` takes, once there is one, within the bound.
+    std::string WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
+                                      const std::function<bool(const std::string&)>& accepted, int boundMs) const;
     bool PointerIsAt(int x, int y) const;
     // Moves the pointer to a point of the screen, back once it is there.
     void MovePointer(int x, int y) const;
