@@ -33,7 +33,7 @@ packages=(
     clang libclang-rt-14-dev
     midicsv fonts-dejavu-core xvfb xauth
     fonts-ipafont-gothic poppler-utils xdg-utils
-    openbox xdotool x11-utils x11-apps netpbm valgrind strace
+    openbox xdotool x11-utils x11-apps netpbm valgrind strace libx11-dev
     lld
 )
 

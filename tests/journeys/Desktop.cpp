@@ -14,6 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -422,6 +425,66 @@ void CDesktop::KeysHere(const std::string& keys) const
 void CDesktop::TypeHere(const std::string& text) const
 {
     Run({"xdotool", "type", "--delay", "5", text});
+}
+
+bool CDesktop::EnterHere(const std::string& text) const
+{
+    // The keys reach the program in the order they were sent: the copy made after the typing
+    // shows all of it. The clipboard is read until it holds the copy (a slow program copies late);
+    // a text that never comes back so is typed again, as a person retypes a mistyped name.
+    constexpr int kTries = 3;
+    return WaitUntil(
+        [&] {
+            KeysHere("ctrl+a");
+            TypeHere(text);
+            KeysHere("ctrl+a ctrl+c");
+            return WaitUntil([&] { return Clipboard(m_programBound / kTries) == text; }, m_programBound / kTries);
+        },
+        m_programBound);
+}
+
+std::string CDesktop::Clipboard(int boundMs) const
+{
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return std::string();
+    const ::Window asker = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom into = XInternAtom(display, "Q9_JOURNEY_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, into, asker, CurrentTime);
+    XFlush(display);
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    for (bool answered = false; !answered && Clock::now() < deadline;)
+    {
+        while (!answered && XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != asker)
+                continue;
+            answered = true;
+            if (event.xselection.property == None)
+                break;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, asker, into, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data && format == 8)
+                text.assign(reinterpret_cast<const char*>(data), count);
+            if (data)
+                XFree(data);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (!answered)
+            poll(&connection, 1, 25);
+    }
+    XDestroyWindow(display, asker);
+    XCloseDisplay(display);
+    return text;
 }
 
 bool CDesktop::WaitUntilDrawn(const std::string& window, int boundMs) const

@@ -108,6 +108,13 @@ public:
     // dialog's controls after the first key, and for a combo box's open list, which has no title.
     void KeysHere(const std::string& keys) const;
     void TypeHere(const std::string& text) const;
+    // Types the text over what the field with the input focus holds, and reads it back (the field
+    // copied to the clipboard) until the field holds exactly that: a key of a long path typed into
+    // a slow program on a loaded machine has been seen lost, and the file then went elsewhere.
+    // False when the field did not hold the text within the bound.
+    bool EnterHere(const std::string& text) const;
+    // The clipboard's text, as its owner gives it within the bound; empty when there is none.
+    std::string Clipboard(int boundMs = kBoundMs) const;
 
     // True once the window shows more than one colour: a window the program has not painted yet
     // is one black (or blank) rectangle on the virtual server.

@@ -262,7 +262,8 @@ protected:
         if (nameInk)
             *nameInk = InkCount(Ink(shown, kFileNameBox));
         const std::string said = m_desktop->Title(dialog);
-        m_desktop->Type(dialog, path);
+        m_desktop->Activate(dialog);
+        EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
         m_desktop->Keys(dialog, "Return");
         m_desktop->WaitForNoWindow(title, Bound());
         return said;
