@@ -305,9 +305,16 @@ std::vector<std::string> CDesktop::ProgramWindows(const std::string& program) co
     return windows;
 }
 
-std::string CDesktop::WindowType(const std::string& window)
+bool CDesktop::IsToolTip(const std::string& window)
 {
-    return Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"});
+    return Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}).find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos;
+}
+
+bool CDesktop::IsMenu(const std::string& window)
+{
+    // A window the window manager does not frame, as a menu is, and no tool tip.
+    return Run({"xwininfo", "-id", window}).find("Override Redirect State: yes") != std::string::npos &&
+           !IsToolTip(window);
 }
 
 std::string CDesktop::WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
@@ -331,29 +338,25 @@ std::string CDesktop::WaitForNewWindow(const std::string& program, const std::ve
     // The editor's tip bar is a tool tip too: it shows beside the control with the focus, and
     // a busy program shows it again seconds after the click that gave the focus.
     return WaitForNewWindowWhere(
-        program, before,
-        [](const std::string& window) { return WindowType(window).find("_NET_WM_WINDOW_TYPE_TOOLTIP") == std::string::npos; },
-        boundMs);
+        program, before, [](const std::string& window) { return !IsToolTip(window); }, boundMs);
 }
 
 std::string CDesktop::WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
                                      int boundMs) const
 {
-    return WaitForNewWindowWhere(
-        program, before, [](const std::string& window) { return WindowType(window).find("_MENU") != std::string::npos; },
-        boundMs);
+    return WaitForNewWindowWhere(program, before, IsMenu, boundMs);
 }
 
 bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int separators, const std::string& program) const
 {
-    // The menu is a window of the program's own, untitled, that was not there before: a menu by its
-    // type, hanging from the bar below the clicked title. Whatever else comes meanwhile (a tool
+    // The menu is a window of the program's own, untitled, that was not there before: unframed,
+    // no tool tip, hanging from the bar below the clicked title. Whatever else comes meanwhile (a tool
     // tip, the tip bar of the control that had the focus) is no menu to click into.
     const std::vector<std::string> before = ProgramWindows(program);
     Activate(window);
     const CWindowFrame bar = PlacedFrame(window, m_programBound);
     const auto belowTheTitle = [&](const std::string& candidate) {
-        if (WindowType(candidate).find("_MENU") == std::string::npos)
+        if (!IsMenu(candidate))
             return false;
         const CWindowFrame menu = Frame(candidate);
         return menu.x <= bar.x + titleX && bar.x + titleX < menu.x + menu.width && menu.y > bar.y + 8 &&

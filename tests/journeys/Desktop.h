@@ -70,8 +70,8 @@ public:
     // window: they come and go by themselves, late in a slow run.
     std::string WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
                                  int boundMs = kBoundMs) const;
-    // A menu of the program that is not among `before`, known by the type the toolkit gives its
-    // menus' windows (a drop-down or pop-up menu); empty when none came within the bound.
+    // A menu of the program that is not among `before`: a window the window manager does not
+    // frame (override-redirect) and no tool tip; empty when none came within the bound.
     std::string WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
                                int boundMs = kBoundMs) const;
     // Waits until `done` holds, asking again every few milliseconds; false when the bound passed.
@@ -138,8 +138,9 @@ public:
     std::string WaitForBox(const std::string& title, int boundMs = kBoundMs) const;
 
 private:
-    // The window's type as the toolkit names it for the window manager (_NET_WM_WINDOW_TYPE).
-    static std::string WindowType(const std::string& window);
+    // The toolkit names the window a tool tip for the window manager (_NET_WM_WINDOW_TYPE).
+    static bool IsToolTip(const std::string& window);
+    static bool IsMenu(const std::string& window);
     // A new window of the program that `accepted` takes, once there is one, within the bound.
     std::string WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
                                       const std::function<bool(const std::string&)>& accepted, int boundMs) const;
