@@ -46,10 +46,7 @@ void CJourney::StartInstrument(const std::string& memory)
 {
     // JACK servers of parallel tests take turns, so only a journey with an instrument starts one.
     // Under memcheck the programs run many times slower than a real-time server's cycle allows.
-    // The server waits for a program that is late for a cycle: on a loaded machine, or under
-    // memcheck, a lost request or answer would cost the program its time-out, and two in a row a
-    // message the journey does not expect.
-    m_server = std::make_unique<CJackDummyServer>(BuildTree::Jackd(), !m_valgrind, true);
+    m_server = std::make_unique<CJackDummyServer>(BuildTree::Jackd(), !m_valgrind);
     if (const std::string problem = m_server->Start(); !problem.empty())
     {
         if (m_server->IsUnavailable())

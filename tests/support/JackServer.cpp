@@ -51,8 +51,8 @@ std::string ServerName()
 }
 }
 
-CJackDummyServer::CJackDummyServer(std::string jackd, bool realTime, bool waitForClients)
-    : m_jackd(std::move(jackd)), m_realTime(realTime), m_waitForClients(waitForClients), m_name(ServerName())
+CJackDummyServer::CJackDummyServer(std::string jackd, bool realTime)
+    : m_jackd(std::move(jackd)), m_realTime(realTime), m_name(ServerName())
 {
 }
 
@@ -122,10 +122,6 @@ std::string CJackDummyServer::Start()
     std::vector<std::string> arguments = {m_jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
     if (!m_realTime)
         arguments.insert(arguments.begin() + 1, "--no-realtime");
-    // Synchronous, a cycle ends once every client has run it or the client time-out (in
-    // milliseconds) has passed.
-    if (m_waitForClients)
-        arguments.insert(arguments.begin() + 1, {"--sync", "--timeout", "20000"});
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

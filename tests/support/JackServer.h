@@ -16,10 +16,7 @@ public:
     // `jackd` is the server program. A real-time server (where the machine grants it) keeps its
     // clients' cycles on a busy machine; a client slowed down many times over, as under memcheck,
     // cannot keep a real-time server's pace and is better served by a server without it.
-    // A server that waits for its clients (`waitForClients`) ends a cycle once every client has
-    // run it: a late client delays the cycle, where a server that goes on without it loses the
-    // MIDI events of the cycles the client missed.
-    explicit CJackDummyServer(std::string jackd, bool realTime = true, bool waitForClients = false);
+    explicit CJackDummyServer(std::string jackd, bool realTime = true);
     // Stops the server (SIGTERM, then SIGKILL after a bound) and puts JACK_DEFAULT_SERVER back.
     ~CJackDummyServer();
     CJackDummyServer(const CJackDummyServer&) = delete;
@@ -46,7 +43,6 @@ private:
 
     std::string m_jackd;
     bool m_realTime;
-    bool m_waitForClients;
     std::string m_name;
     pid_t m_pid = -1;
     int m_lock = -1;   // held while this server runs
