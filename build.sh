@@ -33,7 +33,7 @@ packages=(
     clang libclang-rt-14-dev
     midicsv fonts-dejavu-core xvfb xauth
     fonts-ipafont-gothic poppler-utils xdg-utils
-    libxfixes-dev libxcursor-dev adwaita-icon-theme
+    libxfixes-dev libxcursor-dev libx11-dev adwaita-icon-theme
     openbox xdotool x11-utils x11-apps netpbm valgrind strace
     lld
 )

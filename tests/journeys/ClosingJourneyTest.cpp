@@ -79,7 +79,7 @@ TEST_F(ClosingJourney, FileWindowsClosedFromTheirMenusAndTitleBarsThenExitFromTh
     ASSERT_TRUE(NewFile(main));
     const std::vector<std::string> before = m_desktop->ProgramWindows("q9el");
     m_desktop->Click(main, kIconX + 3 * kCascadeStep, kTitleBarY + 3 * kCascadeStep);
-    const std::string menu = m_desktop->WaitForNewWindow("q9el", before, Bound());
+    const std::string menu = m_desktop->WaitForNewMenu("q9el", before, Bound());
     ASSERT_FALSE(menu.empty()) << "no system menu";
     m_desktop->Picture(menu, "2-system-menu");
     m_desktop->KeysHere("c");

@@ -14,9 +14,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
+// A menu bar in the desktop's font is some 25 pixels high: a menu dropped from it starts above this.
+constexpr int kMenuBarMaxHeight = 48;
 
 // Starts a program with its standard output on `out` (or /dev/null when -1).
 pid_t Spawn(const std::vector<std::string>& command, int out, int keepOpen = -1)
@@ -300,14 +305,26 @@ std::vector<std::string> CDesktop::ProgramWindows(const std::string& program) co
     return windows;
 }
 
-std::string CDesktop::WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
-                                       int boundMs) const
+bool CDesktop::IsToolTip(const std::string& window)
+{
+    return Run({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE"}).find("_NET_WM_WINDOW_TYPE_TOOLTIP") != std::string::npos;
+}
+
+bool CDesktop::IsMenu(const std::string& window)
+{
+    // A window the window manager does not frame, as a menu is, and no tool tip.
+    return Run({"xwininfo", "-id", window}).find("Override Redirect State: yes") != std::string::npos &&
+           !IsToolTip(window);
+}
+
+std::string CDesktop::WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
+                                            const std::function<bool(const std::string&)>& accepted, int boundMs) const
 {
     std::string found;
     WaitUntil(
         [&] {
             for (const std::string& candidate : ProgramWindows(program))
-                if (std::find(before.begin(), before.end(), candidate) == before.end())
+                if (std::find(before.begin(), before.end(), candidate) == before.end() && accepted(candidate))
                     found = candidate;
             return !found.empty();
         },
@@ -315,11 +332,36 @@ std::string CDesktop::WaitForNewWindow(const std::string& program, const std::ve
     return found;
 }
 
+std::string CDesktop::WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
+                                       int boundMs) const
+{
+    // The editor's tip bar is a tool tip too: it shows beside the control with the focus, and
+    // a busy program shows it again seconds after the click that gave the focus.
+    return WaitForNewWindowWhere(
+        program, before, [](const std::string& window) { return !IsToolTip(window); }, boundMs);
+}
+
+std::string CDesktop::WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
+                                     int boundMs) const
+{
+    return WaitForNewWindowWhere(program, before, IsMenu, boundMs);
+}
+
 bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int separators, const std::string& program) const
 {
-    // The menu is a window of the program's own, untitled: the one that was not there before.
+    // The menu is a window of the program's own, untitled, that was not there before: unframed,
+    // no tool tip, hanging from the bar below the clicked title. Whatever else comes meanwhile (a tool
+    // tip, the tip bar of the control that had the focus) is no menu to click into.
     const std::vector<std::string> before = ProgramWindows(program);
     Activate(window);
+    const CWindowFrame bar = PlacedFrame(window, m_programBound);
+    const auto belowTheTitle = [&](const std::string& candidate) {
+        if (!IsMenu(candidate))
+            return false;
+        const CWindowFrame menu = Frame(candidate);
+        return menu.x <= bar.x + titleX && bar.x + titleX < menu.x + menu.width && menu.y > bar.y + 8 &&
+               menu.y < bar.y + kMenuBarMaxHeight;
+    };
     std::string menu;
     // A click that only brings the window forward opens nothing: the title is clicked again, but
     // only once the menu has had the whole bound to come. A busy program (its first menu, under
@@ -328,7 +370,7 @@ bool CDesktop::ChooseMenu(const std::string& window, int titleX, int entry, int 
     for (int attempt = 0; attempt < 3 && menu.empty(); ++attempt)
     {
         Click(window, titleX, 8);
-        menu = WaitForNewWindow(program, before, m_programBound);
+        menu = WaitForNewWindowWhere(program, before, belowTheTitle, m_programBound);
     }
     if (menu.empty())
         return false;
@@ -352,7 +394,7 @@ bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& op
     // window and is lost, leaving the menu open.
     const std::vector<std::string> before = ProgramWindows(program);
     Keys(window, open);
-    const std::string menu = WaitForNewWindow(program, before, m_programBound);
+    const std::string menu = WaitForNewMenu(program, before, m_programBound);
     if (menu.empty())
         return false;
     KeysHere(entry);
@@ -386,6 +428,66 @@ void CDesktop::KeysHere(const std::string& keys) const
 void CDesktop::TypeHere(const std::string& text) const
 {
     Run({"xdotool", "type", "--delay", "5", text});
+}
+
+bool CDesktop::EnterHere(const std::string& text) const
+{
+    // The keys reach the program in the order they were sent: the copy made after the typing
+    // shows all of it. The clipboard is read until it holds the copy (a slow program copies late);
+    // a text that never comes back so is typed again, as a person retypes a mistyped name.
+    constexpr int kTries = 3;
+    return WaitUntil(
+        [&] {
+            KeysHere("ctrl+a");
+            TypeHere(text);
+            KeysHere("ctrl+a ctrl+c");
+            return WaitUntil([&] { return Clipboard(m_programBound / kTries) == text; }, m_programBound / kTries);
+        },
+        m_programBound);
+}
+
+std::string CDesktop::Clipboard(int boundMs) const
+{
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return std::string();
+    const ::Window asker = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom into = XInternAtom(display, "Q9_JOURNEY_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, into, asker, CurrentTime);
+    XFlush(display);
+    std::string text;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    for (bool answered = false; !answered && Clock::now() < deadline;)
+    {
+        while (!answered && XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != asker)
+                continue;
+            answered = true;
+            if (event.xselection.property == None)
+                break;
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, asker, into, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count, &after,
+                                   &data) == Success &&
+                data && format == 8)
+                text.assign(reinterpret_cast<const char*>(data), count);
+            if (data)
+                XFree(data);
+        }
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        if (!answered)
+            poll(&connection, 1, 25);
+    }
+    XDestroyWindow(display, asker);
+    XCloseDisplay(display);
+    return text;
 }
 
 bool CDesktop::WaitUntilDrawn(const std::string& window, int boundMs) const

@@ -65,10 +65,15 @@ public:
     bool WaitForNoWindow(const std::string& title, int boundMs = kBoundMs) const;
     // The visible windows of a program (its X class, "q9el"), titled or not.
     std::vector<std::string> ProgramWindows(const std::string& program) const;
-    // A visible window of the program that is not among `before` (a menu, a combo box's list);
-    // empty when none came within the bound.
+    // A visible window of the program that is not among `before` (a menu, a combo box's list, a
+    // field opened over a panel); empty when none came within the bound. Tool tips are no such
+    // window: they come and go by themselves, late in a slow run.
     std::string WaitForNewWindow(const std::string& program, const std::vector<std::string>& before,
                                  int boundMs = kBoundMs) const;
+    // A menu of the program that is not among `before`: a window the window manager does not
+    // frame (override-redirect) and no tool tip; empty when none came within the bound.
+    std::string WaitForNewMenu(const std::string& program, const std::vector<std::string>& before,
+                               int boundMs = kBoundMs) const;
     // Waits until `done` holds, asking again every few milliseconds; false when the bound passed.
     static bool WaitUntil(const std::function<bool()>& done, int boundMs = kBoundMs);
 
@@ -103,6 +108,13 @@ public:
     // dialog's controls after the first key, and for a combo box's open list, which has no title.
     void KeysHere(const std::string& keys) const;
     void TypeHere(const std::string& text) const;
+    // Types the text over what the field with the input focus holds, and reads it back (the field
+    // copied to the clipboard) until the field holds exactly that: a key of a long path typed into
+    // a slow program on a loaded machine has been seen lost, and the file then went elsewhere.
+    // False when the field did not hold the text within the bound.
+    bool EnterHere(const std::string& text) const;
+    // The clipboard's text, as its owner gives it within the bound; empty when there is none.
+    std::string Clipboard(int boundMs = kBoundMs) const;
 
     // True once the window shows more than one colour: a window the program has not painted yet
     // is one black (or blank) rectangle on the virtual server.
@@ -126,6 +138,12 @@ public:
     std::string WaitForBox(const std::string& title, int boundMs = kBoundMs) const;
 
 private:
+    // The toolkit names the window a tool tip for the window manager (_NET_WM_WINDOW_TYPE).
+    static bool IsToolTip(const std::string& window);
+    static bool IsMenu(const std::string& window);
+    // A new window of the program that `accepted` takes, once there is one, within the bound.
+    std::string WaitForNewWindowWhere(const std::string& program, const std::vector<std::string>& before,
+                                      const std::function<bool(const std::string&)>& accepted, int boundMs) const;
     bool PointerIsAt(int x, int y) const;
     // Moves the pointer to a point of the screen, back once it is there.
     void MovePointer(int x, int y) const;

@@ -218,7 +218,8 @@ protected:
         const std::string dialog = m_desktop->WaitForWindow(title, Bound());
         ASSERT_FALSE(dialog.empty()) << "no window titled " << title;
         Picture(dialog, picture);
-        m_desktop->Type(dialog, path);
+        m_desktop->Activate(dialog);
+        EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
         m_desktop->Keys(dialog, "Return");
         EXPECT_TRUE(m_desktop->WaitForNoWindow(title, Bound()));
     }

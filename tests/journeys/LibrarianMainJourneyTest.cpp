@@ -219,6 +219,30 @@ protected:
         return !window.empty();
     }
 
+    // True once the read has ended. A read of every patch takes minutes on a loaded machine, where
+    // now and then a lost answer costs the program its time-out: it is waited for as long as its
+    // progress window moves on, and given up when the window shows the same for the bound.
+    bool WaitForTheReadToEnd(const std::string& progress)
+    {
+        std::vector<unsigned char> shown;
+        for (;;)
+        {
+            bool ended = false;
+            const bool moved = m_desktop->WaitUntil(
+                [&] {
+                    ended = m_desktop->FindWindows("^Talvarix Librarian$").empty();
+                    const CPicture now = ended ? CPicture() : m_desktop->Capture(progress);
+                    if (ended || now.Empty() || now.rgb == shown)
+                        return ended;
+                    shown = now.rgb;
+                    return true;
+                },
+                Bound());
+            if (ended || !moved)
+                return ended;
+        }
+    }
+
     // The instrument, the program with its ports set, and Read All under way in its progress window.
     void StartReadingAll(std::unique_ptr<CChildProcess>& program, std::string& main, std::string& progress)
     {
@@ -262,7 +286,8 @@ protected:
         if (nameInk)
             *nameInk = InkCount(Ink(shown, kFileNameBox));
         const std::string said = m_desktop->Title(dialog);
-        m_desktop->Type(dialog, path);
+        m_desktop->Activate(dialog);
+        EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
         m_desktop->Keys(dialog, "Return");
         m_desktop->WaitForNoWindow(title, Bound());
         return said;
@@ -293,7 +318,7 @@ TEST_F(LibrarianMainJourney, ReadsRenamesCopiesSavesWritesImportsAndExits)
     ASSERT_TRUE(ReadAll(main, &progress)) << "a progress window shows the read";
     m_desktop->Picture(progress, "1-reading");
     SwitchAwayAndBack(main);
-    ASSERT_TRUE(m_desktop->WaitForNoWindow("^Talvarix Librarian$", 10 * Bound())) << "the read ends";
+    ASSERT_TRUE(WaitForTheReadToEnd(progress)) << "the read ends";
     EXPECT_TRUE(WaitForTitle(main, "Talvarix Librarian - Main")) << m_desktop->Title(main);
     const CPicture read =
         Showing(main, [&](const CPicture& p) { return !SameText(Ink(p, NameCell(9)), Ink(fresh, NameCell(9))); });
