@@ -116,11 +116,9 @@ bool CEditorMainFrame::Create()
     }
     // The panels' controls show their values in this tip bar while they have the focus.
     VeyUseToolkitTipBar();
+    // Maximised, the window is shown for the first time in that state, without its caption.
     if (IsWindowMaximized(kClassName))
-    {
-        ShowWindow(SW_SHOWNA);
         EnterCaptionlessMaximized();
-    }
     else
         ShowWindow(SW_SHOW);
     return true;

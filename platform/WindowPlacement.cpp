@@ -111,7 +111,13 @@ BOOL GetWindowPlacement(const CWnd* window, WINDOWPLACEMENT* placement)
     QRect normal = (w->isMinimized() || w->isMaximized()) && w->normalGeometry().isValid() ? w->normalGeometry()
                                                                                            : w->geometry();
     // The rectangle is the outer one, frame included, as SetWindowPlacement takes it.
-    normal = normal.marginsAdded(FrameMargins(w));
+    const QMargins frame = FrameMargins(w);
+    if (w->isWindow() && !w->isVisible() && !w->isMinimized() && !w->isMaximized())
+        // A hidden window's frame goes where it was moved to, whether or not the platform has
+        // framed it yet (a window not shown yet holds the frame's place as its own).
+        normal = QRect(w->pos(), normal.size().grownBy(frame));
+    else
+        normal = normal.marginsAdded(frame);
     placement->showCmd = w->isMinimized() ? SW_MINIMIZE : w->isMaximized() ? SW_MAXIMIZE : SW_SHOWNORMAL;
     placement->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
                                        normal.top() + normal.height()};

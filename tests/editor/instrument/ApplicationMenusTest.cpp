@@ -143,7 +143,7 @@ protected:
     }
 
     CVeyValue& Value(const std::string& path) { return *CVeyBufferManager::GetInstance().FindValueOrNull(path); }
-    const std::vector<BYTE>& Data(const std::string& path)
+    std::vector<BYTE> Data(const std::string& path)
     {
         return *CVeyBufferManager::GetInstance().FindStructOrNull(path)->GetData();
     }
