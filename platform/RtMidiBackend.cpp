@@ -18,6 +18,9 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <time.h>
 
 namespace
@@ -65,8 +68,10 @@ struct CErrorTrap
 // constructor on standard error before the object exists to take an error callback, and the ALSA
 // library prints its own reasons ("open /dev/snd/seq failed") through its error handler: neither
 // reaches the terminal. What a thread's construction made them say becomes the text of the
-// backend's problem, which the programs put in their diagnostics once. Nothing is locked: a JACK
-// construction that never returns must not hold up the ALSA sequencer's.
+// backend's problem, which the programs put in their diagnostics once. The lock is held only to
+// find a thread's record, never across a construction: a JACK construction that never returns
+// must not hold up the ALSA sequencer's. (No thread_local: this module is loaded at run time, and
+// the leak checker cannot walk such a module's thread-local blocks at exit.)
 class CLibraryReports
 {
 public:
@@ -85,8 +90,7 @@ public:
     template <typename TRtMidi>
     static std::unique_ptr<TRtMidi> Make(RtMidi::Api api, const std::string& clientName, std::string& report)
     {
-        std::string printed;
-        CCapturing capturing(printed);
+        CCapture capture;
         std::unique_ptr<TRtMidi> made;
         try
         {
@@ -97,12 +101,57 @@ public:
             report = error.getMessage();
         }
         // The ALSA library's own reason says more than RtMidi's summary of it.
-        if (!made && !LastAlsaReport().empty())
-            report = LastAlsaReport();
+        if (!made && !capture.alsaReport.empty())
+            report = capture.alsaReport;
         return made;
     }
 
 private:
+    // What one thread's construction made the libraries say; registered for its lifetime.
+    struct CCapture
+    {
+        CCapture()
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            Captures().emplace_back(std::this_thread::get_id(), this);
+        }
+        ~CCapture()
+        {
+            std::lock_guard<std::mutex> lock(Lock());
+            auto& captures = Captures();
+            captures.erase(std::remove_if(captures.begin(), captures.end(),
+                                          [this](const auto& entry) { return entry.second == this; }),
+                           captures.end());
+        }
+        CCapture(const CCapture&) = delete;
+        CCapture& operator=(const CCapture&) = delete;
+
+        std::string printed;
+        std::string alsaReport;
+    };
+
+    static std::mutex& Lock()
+    {
+        static std::mutex* lock = new std::mutex;
+        return *lock;
+    }
+    static std::vector<std::pair<std::thread::id, CCapture*>>& Captures()
+    {
+        static auto* captures = new std::vector<std::pair<std::thread::id, CCapture*>>;
+        return *captures;
+    }
+    // The calling thread's record while it makes an object, else null. Only that thread writes
+    // to the record, so it is written outside the lock.
+    static CCapture* Current()
+    {
+        const std::thread::id self = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(Lock());
+        for (const auto& entry : Captures())
+            if (entry.first == self)
+                return entry.second;
+        return nullptr;
+    }
+
     // std::cerr's buffer: what a capturing thread writes is kept for it, the rest goes on.
     class CThreadCapture final : public std::streambuf
     {
@@ -114,60 +163,39 @@ private:
         {
             if (c == traits_type::eof())
                 return traits_type::not_eof(c);
-            if (std::string* kept = Kept())
+            if (CCapture* capture = Current())
             {
-                kept->push_back(static_cast<char>(c));
+                capture->printed.push_back(static_cast<char>(c));
                 return c;
             }
             return m_through ? m_through->sputc(static_cast<char>(c)) : c;
         }
         std::streamsize xsputn(const char* text, std::streamsize count) override
         {
-            if (std::string* kept = Kept())
+            if (CCapture* capture = Current())
             {
-                kept->append(text, static_cast<size_t>(count));
+                capture->printed.append(text, static_cast<size_t>(count));
                 return count;
             }
             return m_through ? m_through->sputn(text, count) : count;
         }
-        int sync() override { return Kept() || !m_through ? 0 : m_through->pubsync(); }
+        int sync() override { return Current() || !m_through ? 0 : m_through->pubsync(); }
 
     private:
         std::streambuf* m_through;
     };
 
-    static std::string*& Kept()
-    {
-        thread_local std::string* kept = nullptr;
-        return kept;
-    }
-
-    struct CCapturing
-    {
-        explicit CCapturing(std::string& into)
-        {
-            Kept() = &into;
-            LastAlsaReport().clear();
-        }
-        ~CCapturing() { Kept() = nullptr; }
-        CCapturing(const CCapturing&) = delete;
-        CCapturing& operator=(const CCapturing&) = delete;
-    };
-
-    static std::string& LastAlsaReport()
-    {
-        thread_local std::string report;
-        return report;
-    }
-
     static void OnAlsaReport(const char*, int, const char*, int error, const char* format, ...)
     {
+        CCapture* capture = Current();
+        if (!capture)
+            return;
         char text[256] = "";
         va_list arguments;
         va_start(arguments, format);
         std::vsnprintf(text, sizeof text, format, arguments);
         va_end(arguments);
-        LastAlsaReport() = error ? std::string(text) + ": " + snd_strerror(error) : std::string(text);
+        capture->alsaReport = error ? std::string(text) + ": " + snd_strerror(error) : std::string(text);
     }
 };
 
