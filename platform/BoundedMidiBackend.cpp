@@ -10,11 +10,23 @@
 #include <optional>
 #include <thread>
 
+#include <pthread.h>
+#include <time.h>
+
 namespace
 {
 // How long a wait on the windows' thread goes between two passes over the window system's events:
 // a healthy system answers well within it, so a normal start-up draws nothing earlier than before.
 constexpr std::chrono::milliseconds kDrawingPause{250};
+
+// A call that keeps the processor busy is working, not stuck: a library loaded from a cold disk or
+// run under a checker that slows it many times over. Only the time it spends waiting counts
+// against the bound; a call busy for this many bounds in all gives way still, so a library that
+// spins for ever cannot hold up the caller either.
+constexpr int kBusyCallBounds = 10;
+// The share of a pause's wall time the system's thread must have run to count as working. A call
+// waiting on a server that does not answer runs none of it.
+constexpr double kWorkingShare = 0.05;
 
 // One call handed to the system's thread. The caller and the thread share it; when the caller
 // has stopped waiting the thread lets go of it last, so whatever the late call made (a
@@ -61,6 +73,7 @@ struct CBoundedMidiBackend::CState
     static void Work(std::shared_ptr<CState> self)
     {
         std::unique_lock<std::mutex> lock(self->mutex);
+        self->hasThreadClock = pthread_getcpuclockid(pthread_self(), &self->threadClock) == 0;
         for (;;)
         {
             self->wake.wait(lock, [&self] { return self->stopping || !self->queue.empty(); });
@@ -122,21 +135,31 @@ struct CBoundedMidiBackend::CState
         // meanwhile (at start-up the main window is up before the ports are first listed), and
         // nothing of the program's own runs.
         using std::chrono::steady_clock;
-        const steady_clock::time_point deadline = steady_clock::now() + bound;
+        const steady_clock::time_point ceiling = steady_clock::now() + bound * kBusyCallBounds;
+        steady_clock::duration waited{0};   // the call's time off the processor
         const bool drawWindows = IsGuiThread();
         for (;;)
         {
-            const steady_clock::time_point slice = std::min(deadline, steady_clock::now() + kDrawingPause);
-            if (finished.wait_until(lock, slice, [&task] { return task->done; }))
+            const steady_clock::time_point pauseStart = steady_clock::now();
+            const double threadStart = ThreadSeconds();
+            const steady_clock::time_point pauseEnd =
+                std::min({ceiling, pauseStart + kDrawingPause, pauseStart + (bound - waited)});
+            if (finished.wait_until(lock, pauseEnd, [&task] { return task->done; }))
                 return true;
-            if (steady_clock::now() >= deadline)
-                break;
             if (drawWindows)
             {
                 lock.unlock();
                 PumpWindowSystemEvents();
                 lock.lock();
+                if (task->done)
+                    return true;
             }
+            const steady_clock::time_point now = steady_clock::now();
+            const std::chrono::duration<double> pause = now - pauseStart;
+            if (ThreadSeconds() - threadStart < kWorkingShare * pause.count())
+                waited += now - pauseStart;
+            if (waited >= bound || now >= ceiling)
+                break;
         }
         task->abandoned = true;
         notAnswering = true;
@@ -170,9 +193,21 @@ struct CBoundedMidiBackend::CState
         Submit(task, true);
     }
 
+    // The processor time the system's thread has run, in seconds; none without its clock. Under
+    // the mutex: the thread sets its clock first.
+    double ThreadSeconds() const
+    {
+        timespec now{};
+        if (!hasThreadClock || clock_gettime(threadClock, &now) != 0)
+            return 0;
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     const std::string name;
     std::unique_ptr<IMidiBackend> backend;   // used and destroyed on the thread only
     const std::chrono::milliseconds bound;
+    clockid_t threadClock{};
+    bool hasThreadClock = false;
 
     std::mutex mutex;
     std::condition_variable wake;       // the thread: a task or the stop

@@ -108,6 +108,57 @@ TEST_F(BoundedMidiBackendTest, ASystemThatAnswersLateIsListedAgain)
     EXPECT_TRUE(backend.TakeSystemsNotAnswering().empty());
 }
 
+namespace
+{
+// A system whose listing keeps the processor busy, as a library loaded from a cold disk or run
+// under a checker does: for the time given, or until `stop` is set.
+class CBusyMidiBackend final : public IMidiBackend
+{
+public:
+    CBusyMidiBackend(std::chrono::milliseconds busy, std::shared_ptr<std::atomic<bool>> stop)
+        : m_busy(busy), m_stop(std::move(stop))
+    {
+    }
+
+    std::vector<CMidiPortEntry> GetInputPorts() override
+    {
+        const auto end = std::chrono::steady_clock::now() + m_busy;
+        volatile uint64_t turns = 0;
+        while (!m_stop->load() && std::chrono::steady_clock::now() < end)
+            turns = turns + 1;
+        return {CMidiPortEntry{"Sim:In"}};
+    }
+    std::vector<CMidiPortEntry> GetOutputPorts() override { return {}; }
+    MMRESULT OpenInput(UINT, IMidiInputSink*, std::unique_ptr<IMidiInputConnection>&) override { return MMSYSERR_NODRIVER; }
+    MMRESULT OpenOutput(UINT, std::unique_ptr<IMidiOutputConnection>&) override { return MMSYSERR_NODRIVER; }
+    std::string GetProblem() override { return std::string(); }
+
+private:
+    std::chrono::milliseconds m_busy;
+    std::shared_ptr<std::atomic<bool>> m_stop;
+};
+}
+
+// A call that works on the processor past the bound is waited for, not taken for a stuck system;
+// one that never stops working gives way after ten bounds.
+TEST_F(BoundedMidiBackendTest, ACallBusyOnTheProcessorIsWaitedForUpToTenBounds)
+{
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    {
+        CBoundedMidiBackend slow(kJackSystemName, std::make_unique<CBusyMidiBackend>(3 * kBound, stop), kBound);
+        EXPECT_EQ(std::vector<std::string>{"Sim:In"}, Names(slow.GetInputPorts()));
+        EXPECT_FALSE(slow.IsNotAnswering());
+        EXPECT_TRUE(slow.TakeSystemsNotAnswering().empty());
+    }
+    constexpr std::chrono::milliseconds kShortBound{100};
+    CBoundedMidiBackend spinning(kJackSystemName, std::make_unique<CBusyMidiBackend>(std::chrono::hours(1), stop),
+                                 kShortBound);
+    EXPECT_TRUE(spinning.GetInputPorts().empty());
+    EXPECT_EQ(std::vector<std::string>{kJackSystemName}, spinning.TakeSystemsNotAnswering());
+    stop->store(true);
+    EXPECT_TRUE(WaitUntilAnswering(spinning));
+}
+
 // Opening and closing are bounded too; a close that does not return in time leaves no call into
 // the program's sink, since the handle behind it is gone once the close has returned.
 TEST_F(BoundedMidiBackendTest, StuckOpensAndClosesReturnInTimeAndTheSinkIsNotCalledAfterTheClose)
