@@ -162,21 +162,21 @@ protected:
                                              << expected;
     }
 
-    // Turns the Level knob up a notch at a time, as a person turns until the value shows, until
-    // the instrument holds `target` (two hexadecimal digits); false past it or when a notch did
-    // not reach the instrument. A notch that arrives while the program still ends a transfer may
-    // be dropped, as the program drops input while it waits.
-    ::testing::AssertionResult TurnLevelUpTo(const std::string& main, const std::string& target)
+    // Turns the Level knob a notch at a time toward `target` (two hexadecimal digits), as a person
+    // turns until the value shows, and back when it went past; false when it did not get there in
+    // eight notches. A notch that arrives while the program still ends a transfer may be dropped,
+    // as the program drops input while it waits; one the busy program takes only after the next
+    // was turned goes one too far, and the knob is turned back.
+    ::testing::AssertionResult TurnLevelTo(const std::string& main, const std::string& target)
     {
         std::string held = Memory(kTemporaryLevel, 1);
-        for (int notch = 0; notch < 8 && held != target; ++notch)
+        for (int notch = 0; notch < 8 && !held.empty() && held != target; ++notch)
         {
-            if (held.empty() || std::stoi(held, nullptr, 16) > std::stoi(target, nullptr, 16))
-                break;
             const std::string before = held;
-            m_desktop->Wheel(main, kLevelKnobX, kLevelKnobY + MenuBarHeight(main), 1);
-            // Long enough that a notch the busy program takes late is not taken for a lost one
-            // and turned again: under memcheck, with the machine loaded, that took over 30 s.
+            const int step = std::stoi(held, nullptr, 16) < std::stoi(target, nullptr, 16) ? 1 : -1;
+            m_desktop->Wheel(main, kLevelKnobX, kLevelKnobY + MenuBarHeight(main), step);
+            // Long enough that a notch the busy program takes late is seldom taken for a lost one:
+            // under memcheck, with the machine loaded, that took over 30 s.
             CDesktop::WaitUntil([&] { return (held = Memory(kTemporaryLevel, 1)) != before; }, Bound() / 2);
         }
         if (held == target)
@@ -323,7 +323,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     // it back three higher.
     ClickPanel(main, kReadX, kHeaderY);
     EXPECT_EQ(Milestone(*program, "done Read"), "");
-    EXPECT_TRUE(TurnLevelUpTo(main, "53"));
+    EXPECT_TRUE(TurnLevelTo(main, "53"));
     Picture(main, "2-read-and-turned");
 
     // SELECT: user patch 3 is chosen on the instrument; closing the panel reads it (level 64).
@@ -377,7 +377,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     m_desktop->Click(select, 232, 43);
     ASSERT_TRUE(m_desktop->WaitForNoWindow("^PATCH SELECT$", Bound()));
     EXPECT_EQ(Milestone(*program, "done ReadReservedPatches"), "");
-    EXPECT_TRUE(TurnLevelUpTo(main, "2B"));
+    EXPECT_TRUE(TurnLevelTo(main, "2B"));
     EXPECT_TRUE(Holds(kTemporaryName, HexBytes("Journey Pad ")));
 
     // SYNC puts the editor's patch back over what the instrument's panel changed.
@@ -422,7 +422,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     // The opened patch goes to the instrument; it must be there before the knob turns, or a
     // late arrival of the Open's own level would be taken for the notch's.
     EXPECT_TRUE(Holds(kTemporaryLevel, "2B"));
-    EXPECT_TRUE(TurnLevelUpTo(main, "2C"));
+    EXPECT_TRUE(TurnLevelTo(main, "2C"));
 
     // File > Export SMF...: a standard MIDI file that a reader of the format takes, with the
     // patch's data set in it.
