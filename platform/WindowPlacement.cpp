@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
@@ -206,16 +207,80 @@ BOOL SetWindowOuterRect(CWnd* window, const RECT& rect, UINT flags)
     return TRUE;
 }
 
+namespace
+{
+// Whether the frame the window manager gave the window is the one a placement waits for.
+bool IsFrameKnown(const CWnd::Impl& d, const QMargins& frame)
+{
+    if (frame.isNull())
+        return false;
+    return !d.captionReturning || frame.top() > frame.left();
+}
+
+// A window framed anew with the size and place it already had gets no move, resize or paint
+// event that would place it, and a window manager may frame a window in steps: after its caption
+// came back, the frame is looked at a few times a second for a few seconds, and the window placed
+// in it each time it changed.
+void LookForFrame(CWndWidget* widget, int looksLeft)
+{
+    constexpr int kLookIntervalMs = 50;
+    constexpr int kLooksInPlace = 20;
+    QTimer::singleShot(kLookIntervalMs, widget, [widget, looksLeft] {
+        // A window being destroyed has let go of its owner.
+        CWnd* owner = widget->Owner();
+        CWnd::Impl* d = owner ? owner->GetImpl() : nullptr;
+        if (!d)
+            return;
+        if (d->framePending)
+        {
+            // A window manager that draws no title bar frames the window with what it has.
+            if (looksLeft <= 1)
+                d->captionReturning = false;
+            PlatformDetail::ApplyPendingFrame(*d);
+        }
+        else if (d->watchingFrame)
+        {
+            // Placed again when the frame changed or the window manager moved it after the
+            // placement (restoring where it last saw the window itself); watched no more once
+            // it has stayed where it was put for a second.
+            const QMargins frame = FrameMargins(widget);
+            const QPoint at = widget->geometry().topLeft() - QPoint(frame.left(), frame.top());
+            if (frame != d->placedFrame || at != d->placedFramePos)
+            {
+                d->looksInPlace = 0;
+                d->framePending = true;
+                PlatformDetail::ApplyPendingFrame(*d);
+            }
+            else if (++d->looksInPlace >= kLooksInPlace)
+                d->watchingFrame = false;
+        }
+        if ((d->framePending || d->watchingFrame) && looksLeft > 1)
+            LookForFrame(widget, looksLeft - 1);
+        else
+            d->watchingFrame = false;
+    });
+}
+}
+
 void PlatformDetail::RequestFramePosition(CWnd::Impl& d, QPoint position, QSize outerSize)
 {
     QWidget* w = d.widget;
     d.framePending = false;
+    d.watchingFrame = false;
     // Only X11 window managers frame a window after it is shown.
-    if (!w || !w->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb") || !FrameMargins(w).isNull())
+    if (!w || !w->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const bool captionReturning = d.captionReturning;
+    if (!captionReturning && IsFrameKnown(d, FrameMargins(w)))
         return;
     d.framePending = true;
     d.pendingFramePos = position;
     d.pendingOuterSize = outerSize;
+    if (captionReturning)
+    {
+        ApplyPendingFrame(d);
+        LookForFrame(d.widget, 100);
+    }
 }
 
 void PlatformDetail::ApplyPendingFrame(CWnd::Impl& d)
@@ -224,9 +289,15 @@ void PlatformDetail::ApplyPendingFrame(CWnd::Impl& d)
     if (!d.framePending || !w || !w->isVisible())
         return;
     const QMargins frame = FrameMargins(w);
-    if (frame.isNull())
+    if (!IsFrameKnown(d, frame))
         return;
     d.framePending = false;
+    if (std::exchange(d.captionReturning, false))
+    {
+        d.watchingFrame = true;
+        d.looksInPlace = 0;
+    }
+    d.placedFrame = frame;
     // A window that keeps its size keeps the one it was given last: the window manager may have
     // framed it at a size it had before.
     const QSize client = d.fixedSize && d.heldSize.isValid() ? d.heldSize : w->size();
@@ -236,6 +307,7 @@ void PlatformDetail::ApplyPendingFrame(CWnd::Impl& d)
     const QRect screen = AvailableScreenRect();
     FitRectIntoBounds(outer, RECT{screen.left(), screen.top(), screen.left() + screen.width(),
                                   screen.top() + screen.height()});
+    d.placedFramePos = QPoint(outer.left, outer.top);
     // The client area's rectangle: the window manager puts the frame around it.
     SetWindowGeometry(d, QRect(outer.left + frame.left(), outer.top + frame.top(),
                                std::max(outer.right - outer.left - frame.left() - frame.right(), 1),
@@ -269,6 +341,7 @@ void ShowWindowCaption(CWnd* window, bool show)
     if (visible)
         w->show();
     d->changingFrame = false;
+    d->captionReturning = show && visible && QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 void CenterClientArea(CWnd* window, SIZE size)

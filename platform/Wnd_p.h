@@ -78,6 +78,16 @@ struct CWnd::Impl
     bool framePending = false;
     QPoint pendingFramePos;
     QSize pendingOuterSize;
+    // Set when the window got its caption back: the frame it had (none, or a border) is known
+    // until the window manager has framed it anew with a title bar, so a position asked meanwhile
+    // waits for a frame whose top is deeper than its sides.
+    bool captionReturning = false;
+    // Placed after its caption came back: while the window manager frames it over again or moves
+    // it back where it last saw it, the window is placed again where it was asked to go.
+    bool watchingFrame = false;
+    QMargins placedFrame;
+    QPoint placedFramePos;
+    int looksInPlace = 0;
     // A frame the user may not size (a title bar without WS_THICKFRAME): the window
     // manager is told the size the program gave it last as its only one, except while the window
     // is maximised.
