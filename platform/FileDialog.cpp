@@ -4,12 +4,15 @@
 #include "platform/DialogLanguage_p.h"
 #include "platform/Messages_p.h"
 #include "platform/TextCodec_p.h"
+#include "platform/WinApp.h"
 #include "platform/Wnd_p.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <vector>
 
@@ -60,6 +63,29 @@ QStringList NameFilters(const std::string& filter)
 }
 
 std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+
+// Tells a program that drives this one (the journeys) when the dialog is first on the screen: a
+// window the window manager has mapped shows what lay under it until its owner paints it.
+class CFirstPaintMilestone final : public QObject
+{
+public:
+    explicit CFirstPaintMilestone(QWidget* dialog) : m_dialog(dialog) { dialog->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Paint && !m_told)
+        {
+            m_told = true;
+            // The painted picture reaches the screen when the paint pass ends.
+            QTimer::singleShot(0, this, [] { ReportMilestone("file dialog painted"); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_dialog;
+    bool m_told = false;
+};
 }
 
 intptr_t CFileDialog::DoModal()
@@ -109,6 +135,7 @@ intptr_t CFileDialog::DoModal()
     // The dialog reports its first folder as it opens, as the common dialog does.
     OnFolderChange();
     PlatformDetail::EndIfTerminationRequested();
+    CFirstPaintMilestone painted(&dialog);
     const int result = dialog.exec();
     d->dialog = nullptr;
     // With the details hidden the dialog names the filter without the brackets it was given.

@@ -213,10 +213,14 @@ protected:
     }
 
     // Types a path into the file dialog titled so and accepts it.
-    void EnterInFileDialog(const std::string& title, const std::string& path, const std::string& picture)
+    void EnterInFileDialog(CChildProcess& program, const std::string& title, const std::string& path,
+                           const std::string& picture)
     {
         const std::string dialog = m_desktop->WaitForWindow(title, Bound());
         ASSERT_FALSE(dialog.empty()) << "no window titled " << title;
+        // Typed into only once it is on the screen, as a person would: until then the window
+        // shows what lay under it.
+        ASSERT_EQ(Milestone(program, "file dialog painted"), "");
         Picture(dialog, picture);
         m_desktop->Activate(dialog);
         EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
@@ -391,7 +395,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     // Save (Ctrl+S asks for a name the first time); the title names the file.
     const std::string document = Home("journey.q9e");
     m_desktop->Keys(main, "ctrl+s");
-    EnterInFileDialog("^Save As", document, "5-save-as");
+    EnterInFileDialog(*program, "^Save As", document, "5-save-as");
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Editor - " + document; }, Bound()))
         << m_desktop->Title(main);
     EXPECT_TRUE(std::filesystem::exists(document));
@@ -416,7 +420,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     const std::string ask = m_desktop->WaitForBox("^Talvarix Editor$", Bound());
     ASSERT_FALSE(ask.empty());
     m_desktop->Keys(ask, "alt+n");
-    EnterInFileDialog("^Open", document, "7-open");
+    EnterInFileDialog(*program, "^Open", document, "7-open");
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return m_desktop->Title(main) == "Talvarix Editor - " + document; }, Bound()))
         << m_desktop->Title(main);
     // The opened patch goes to the instrument; it must be there before the knob turns, or a
@@ -428,7 +432,7 @@ TEST_F(EditorMainJourney, SetsUpMidiReadsEditsWritesSyncsSavesOpensExportsAndExi
     // patch's data set in it.
     const std::string smf = Home("journey.mid");
     ASSERT_TRUE(m_desktop->ChooseMenu(main, kFileMenuX, 4, 2, "q9ee"));
-    EnterInFileDialog("^Save As", smf, "8-export-smf");
+    EnterInFileDialog(*program, "^Save As", smf, "8-export-smf");
     ASSERT_TRUE(CDesktop::WaitUntil([&] { return std::filesystem::exists(smf); }, Bound()));
     int status = -1;
     const std::string csv = CDesktop::Run({"midicsv", smf}, &status);
