@@ -288,8 +288,14 @@ protected:
         const std::string said = m_desktop->Title(dialog);
         m_desktop->Activate(dialog);
         EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
-        m_desktop->Keys(dialog, "Return");
-        m_desktop->WaitForNoWindow(title, Bound());
+        // The name box's completion list may be open and take the first Return for itself: a
+        // dialog still open a while later gets Return again, as a person would press it again.
+        CDesktop::WaitUntil(
+            [&] {
+                m_desktop->Keys(dialog, "Return");
+                return m_desktop->WaitForNoWindow(title, Bound() / 3);
+            },
+            Bound());
         return said;
     }
 };
