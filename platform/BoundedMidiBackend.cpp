@@ -10,8 +10,14 @@
 #include <optional>
 #include <thread>
 
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,14 +25,38 @@ namespace
 // a healthy system answers well within it, so a normal start-up draws nothing earlier than before.
 constexpr std::chrono::milliseconds kDrawingPause{250};
 
-// A call that keeps the processor busy is working, not stuck: a library loaded from a cold disk or
-// run under a checker that slows it many times over. Only the time it spends waiting counts
-// against the bound; a call busy for this many bounds in all gives way still, so a library that
-// spins for ever cannot hold up the caller either.
+// A call that is working is not stuck: a library run under a checker that slows it many times
+// over, or one whose thread a loaded machine gives little of the processor. Only the time it
+// spends waiting on something else counts against the bound; a call working for this many bounds
+// in all gives way still, so a library that spins for ever cannot hold up the caller either.
 constexpr int kBusyCallBounds = 10;
 // The share of a pause's wall time the system's thread must have run to count as working. A call
 // waiting on a server that does not answer runs none of it.
 constexpr double kWorkingShare = 0.05;
+
+// Whether the thread `id` of this process is running, ready to run or reading from the disk,
+// as the kernel last saw it; false when that cannot be read. A thread ready to run that a busy
+// machine leaves without a processor has run little of a pause, but is not waiting on anyone.
+bool IsThreadWorking(pid_t id)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(id));
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char line[512];
+    const ssize_t got = read(file, line, sizeof line - 1);
+    close(file);
+    if (got <= 0)
+        return false;
+    line[got] = '\0';
+    // "pid (name) S ...": the name may hold spaces and brackets, the state follows the last ')'.
+    const char* nameEnd = std::strrchr(line, ')');
+    if (!nameEnd || nameEnd[1] != ' ')
+        return false;
+    const char state = nameEnd[2];
+    return state == 'R' || state == 'D';
+}
 
 // One call handed to the system's thread. The caller and the thread share it; when the caller
 // has stopped waiting the thread lets go of it last, so whatever the late call made (a
@@ -74,6 +104,7 @@ struct CBoundedMidiBackend::CState
     {
         std::unique_lock<std::mutex> lock(self->mutex);
         self->hasThreadClock = pthread_getcpuclockid(pthread_self(), &self->threadClock) == 0;
+        self->threadId = static_cast<pid_t>(syscall(SYS_gettid));
         for (;;)
         {
             self->wake.wait(lock, [&self] { return self->stopping || !self->queue.empty(); });
@@ -156,7 +187,7 @@ struct CBoundedMidiBackend::CState
             }
             const steady_clock::time_point now = steady_clock::now();
             const std::chrono::duration<double> pause = now - pauseStart;
-            if (ThreadSeconds() - threadStart < kWorkingShare * pause.count())
+            if (ThreadSeconds() - threadStart < kWorkingShare * pause.count() && threadId != 0 && !IsThreadWorking(threadId))
                 waited += now - pauseStart;
             if (waited >= bound || now >= ceiling)
                 break;
@@ -208,6 +239,7 @@ struct CBoundedMidiBackend::CState
     const std::chrono::milliseconds bound;
     clockid_t threadClock{};
     bool hasThreadClock = false;
+    pid_t threadId = 0;   // set by the thread under the mutex, before it takes a task
 
     std::mutex mutex;
     std::condition_variable wake;       // the thread: a task or the stop

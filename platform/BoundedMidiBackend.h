@@ -5,8 +5,9 @@
 // and every listing, opening, closing and presence check may make such a call.
 //
 // Each of those calls runs on the system's thread while the caller waits no longer than the
-// bound for as long as the call waits itself; a call busy on the processor (a library loaded from
-// a cold disk, a program run under a checker) is given up to ten bounds. Past that the system
+// bound for as long as the call waits on something else; a call that is working (busy on the
+// processor, ready to run on a loaded machine, reading from the disk, as under a checker) is
+// given up to ten bounds. Past that the system
 // counts as not answering: until the late call returns, every call
 // answers at once (no ports, no connection, not present) and the system is named once by
 // TakeSystemsNotAnswering. When the late call returns the system answers again, so the next

@@ -8,9 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace
 {
@@ -115,13 +120,17 @@ namespace
 class CBusyMidiBackend final : public IMidiBackend
 {
 public:
-    CBusyMidiBackend(std::chrono::milliseconds busy, std::shared_ptr<std::atomic<bool>> stop)
-        : m_busy(busy), m_stop(std::move(stop))
+    // `beforeWork` runs on the system's thread as each listing starts.
+    CBusyMidiBackend(std::chrono::milliseconds busy, std::shared_ptr<std::atomic<bool>> stop,
+                     std::function<void()> beforeWork = {})
+        : m_busy(busy), m_stop(std::move(stop)), m_beforeWork(std::move(beforeWork))
     {
     }
 
     std::vector<CMidiPortEntry> GetInputPorts() override
     {
+        if (m_beforeWork)
+            m_beforeWork();
         const auto end = std::chrono::steady_clock::now() + m_busy;
         volatile uint64_t turns = 0;
         while (!m_stop->load() && std::chrono::steady_clock::now() < end)
@@ -136,7 +145,17 @@ public:
 private:
     std::chrono::milliseconds m_busy;
     std::shared_ptr<std::atomic<bool>> m_stop;
+    std::function<void()> m_beforeWork;
 };
+
+// Pins the calling thread to `processor`.
+void PinTo(int processor)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
 }
 
 // A call that works on the processor past the bound is waited for, not taken for a stuck system;
@@ -157,6 +176,35 @@ TEST_F(BoundedMidiBackendTest, ACallBusyOnTheProcessorIsWaitedForUpToTenBounds)
     EXPECT_EQ(std::vector<std::string>{kJackSystemName}, spinning.TakeSystemsNotAnswering());
     stop->store(true);
     EXPECT_TRUE(WaitUntilAnswering(spinning));
+}
+
+// On a machine busy with other work the system's thread may be ready to run and get almost none of
+// the processor: it is working all the same, and is waited for. Here it shares one processor, at
+// the lowest priority, with a thread that never stops.
+TEST_F(BoundedMidiBackendTest, ACallReadyToRunWithoutAProcessorIsWaitedFor)
+{
+    const int processor = sched_getcpu();
+    ASSERT_GE(processor, 0);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::thread hog([processor, stop] {
+        PinTo(processor);
+        volatile uint64_t turns = 0;
+        while (!stop->load())
+            turns = turns + 1;
+    });
+    const auto starve = [processor] {
+        PinTo(processor);
+        sched_param lowest{};
+        sched_setscheduler(0, SCHED_IDLE, &lowest);
+    };
+    {
+        CBoundedMidiBackend starved(kJackSystemName, std::make_unique<CBusyMidiBackend>(3 * kBound, stop, starve),
+                                    kBound);
+        EXPECT_EQ(std::vector<std::string>{"Sim:In"}, Names(starved.GetInputPorts()));
+        EXPECT_TRUE(starved.TakeSystemsNotAnswering().empty());
+    }
+    stop->store(true);
+    hog.join();
 }
 
 // Opening and closing are bounded too; a close that does not return in time leaves no call into
