@@ -220,16 +220,18 @@ bool IsFrameKnown(const CWnd::Impl& d, const QMargins& frame)
 // A window framed anew with the size and place it already had gets no move, resize or paint
 // event that would place it, and a window manager may frame a window in steps: after its caption
 // came back, the frame is looked at a few times a second for a few seconds, and the window placed
-// in it each time it changed.
-void LookForFrame(CWndWidget* widget, int looksLeft)
+// in it each time it changed, a few times at most: a window manager that keeps nudging the
+// window, or a user who drags it at once, has the last word.
+void LookForFrame(CWndWidget* widget, int generation, int looksLeft)
 {
     constexpr int kLookIntervalMs = 50;
     constexpr int kLooksInPlace = 20;
-    QTimer::singleShot(kLookIntervalMs, widget, [widget, looksLeft] {
+    constexpr int kMostPlacementsAgain = 3;
+    QTimer::singleShot(kLookIntervalMs, widget, [widget, generation, looksLeft] {
         // A window being destroyed has let go of its owner.
         CWnd* owner = widget->Owner();
         CWnd::Impl* d = owner ? owner->GetImpl() : nullptr;
-        if (!d)
+        if (!d || d->frameLooks != generation)
             return;
         if (d->framePending)
         {
@@ -245,17 +247,22 @@ void LookForFrame(CWndWidget* widget, int looksLeft)
             // it has stayed where it was put for a second.
             const QMargins frame = FrameMargins(widget);
             const QPoint at = widget->geometry().topLeft() - QPoint(frame.left(), frame.top());
-            if (frame != d->placedFrame || at != d->placedFramePos)
+            if (frame == d->placedFrame && at == d->placedFramePos)
+            {
+                if (++d->looksInPlace >= kLooksInPlace)
+                    d->watchingFrame = false;
+            }
+            else if (d->placedAgain++ < kMostPlacementsAgain)
             {
                 d->looksInPlace = 0;
                 d->framePending = true;
                 PlatformDetail::ApplyPendingFrame(*d);
             }
-            else if (++d->looksInPlace >= kLooksInPlace)
+            else
                 d->watchingFrame = false;
         }
         if ((d->framePending || d->watchingFrame) && looksLeft > 1)
-            LookForFrame(widget, looksLeft - 1);
+            LookForFrame(widget, generation, looksLeft - 1);
         else
             d->watchingFrame = false;
     });
@@ -278,8 +285,9 @@ void PlatformDetail::RequestFramePosition(CWnd::Impl& d, QPoint position, QSize 
     d.pendingOuterSize = outerSize;
     if (captionReturning)
     {
+        d.placedAgain = 0;
         ApplyPendingFrame(d);
-        LookForFrame(d.widget, 100);
+        LookForFrame(d.widget, ++d.frameLooks, 100);
     }
 }
 
@@ -342,6 +350,15 @@ void ShowWindowCaption(CWnd* window, bool show)
         w->show();
     d->changingFrame = false;
     d->captionReturning = show && visible && QGuiApplication::platformName() == QLatin1String("xcb");
+    // The caption's return matters to a placement asked with it; one asked later, the window
+    // long framed, is placed as any other.
+    if (d->captionReturning)
+        QTimer::singleShot(0, w, [widget = d->widget] {
+            CWnd* owner = widget ? widget->Owner() : nullptr;
+            CWnd::Impl* impl = owner ? owner->GetImpl() : nullptr;
+            if (impl && !impl->framePending)
+                impl->captionReturning = false;
+        });
 }
 
 void CenterClientArea(CWnd* window, SIZE size)

@@ -88,6 +88,10 @@ struct CWnd::Impl
     QMargins placedFrame;
     QPoint placedFramePos;
     int looksInPlace = 0;
+    int placedAgain = 0;   // times placed again while watched
+    // Counts the placements after a caption came back: the looks of an earlier one stop when a
+    // newer one starts.
+    int frameLooks = 0;
     // A frame the user may not size (a title bar without WS_THICKFRAME): the window
     // manager is told the size the program gave it last as its only one, except while the window
     // is maximised.
