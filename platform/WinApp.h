@@ -76,8 +76,9 @@ void CatchTerminationSignals();
 // main window shows), "started" (InitInstance succeeded, the main loop begins) and "main window
 // painted" (the start's whole picture is on the screen: the first frames of the main window and
 // of every window showing with it, a start's message box, have been handed to the window system
-// and the loop has nothing left to do). With Q9_MILESTONES=stop the program stops itself (SIGSTOP)
-// right after "main window painted", for a watcher that measures the start up to its picture.
-// Layers above report their own: "message ..." (a box), "progress shown" (a transfer's progress
-// window opens), "done <command>" (an editor transfer is over).
+// and the loop has nothing left to do), "message ..." (a box opens, with what it says) and "file
+// dialog painted" (a file dialog's first paint). With Q9_MILESTONES=stop the program stops itself
+// (SIGSTOP) right after "main window painted", for a watcher that measures the start up to its
+// picture. Layers above report their own: "progress shown" (a transfer's progress window opens),
+// "done <command>" (an editor transfer is over).
 void ReportMilestone(const char* name);

@@ -236,7 +236,7 @@ CWindowFrame CDesktop::PlacedFrame(const std::string& window, int boundMs) const
     return frame;
 }
 
-void CDesktop::Activate(const std::string& window) const
+bool CDesktop::Activate(const std::string& window) const
 {
     // A click on the title bar, as a person brings a window forward; the window manager keeps it.
     // A program slowed down (under valgrind, on a loaded machine) may take its time to take the
@@ -250,8 +250,9 @@ void CDesktop::Activate(const std::string& window) const
         if (frame.top > 0)
             ClickAt(frame.x + frame.width / 2, frame.y - frame.top / 2, {"1"});
         if (WaitUntil(isActive, kClickAgainMs))
-            return;
+            return true;
     }
+    return false;
 }
 
 bool CDesktop::PointerIsAt(int x, int y) const
@@ -408,8 +409,22 @@ bool CDesktop::ChooseMenuByKeys(const std::string& window, const std::string& op
 
 void CDesktop::Keys(const std::string& window, const std::string& keys) const
 {
-    Activate(window);
-    KeysHere(keys);
+    if (Activate(window))
+        KeysHere(keys);
+}
+
+bool CDesktop::PressUntilClosed(const std::string& window, const std::string& title, const std::string& keys) const
+{
+    return WaitUntil(
+        [&] {
+            // A window that closed late, after the last look, needs no more keys: they would go
+            // to whatever has the focus now.
+            if (FindWindows(title).empty())
+                return true;
+            Keys(window, keys);
+            return WaitForNoWindow(title, m_programBound / 3);
+        },
+        m_programBound);
 }
 
 void CDesktop::Type(const std::string& window, const std::string& text) const
@@ -435,15 +450,29 @@ bool CDesktop::EnterHere(const std::string& text) const
     // The keys reach the program in the order they were sent: the copy made after the typing
     // shows all of it. The clipboard is read until it holds the copy (a slow program copies late);
     // a text that never comes back so is typed again, as a person retypes a mistyped name.
+    // The clipboard is emptied first, so a copy of the same text made earlier cannot stand in for
+    // this one.
     constexpr int kTries = 3;
+    constexpr int kAskMs = 1000;
     return WaitUntil(
         [&] {
+            ClearClipboard();
             KeysHere("ctrl+a");
             TypeHere(text);
             KeysHere("ctrl+a ctrl+c");
-            return WaitUntil([&] { return Clipboard(m_programBound / kTries) == text; }, m_programBound / kTries);
+            return WaitUntil([&] { return Clipboard(kAskMs) == text; }, m_programBound / kTries);
         },
         m_programBound);
+}
+
+void CDesktop::ClearClipboard() const
+{
+    Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return;
+    XSetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False), None, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 std::string CDesktop::Clipboard(int boundMs) const

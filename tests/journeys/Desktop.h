@@ -86,8 +86,9 @@ public:
     // after showing it (once the window manager tells it the frame), late in a slow run.
     CWindowFrame SettledFrame(const std::string& window, int boundMs = kBoundMs) const;
 
-    // Brings the window forward with the input focus, as a click on its title bar does.
-    void Activate(const std::string& window) const;
+    // Brings the window forward with the input focus, as a click on its title bar does. False when
+    // it did not get the focus within the bound (it may be gone).
+    bool Activate(const std::string& window) const;
     // A click with the left button at a point of the window's client area.
     void Click(const std::string& window, int x, int y, int count = 1) const;
     // Chooses a menu entry as a mouse does: a click on the bar's title at `titleX`, then on the
@@ -99,8 +100,13 @@ public:
     // window, then, once the menu is on screen, the entry's key. True once the menu has closed.
     bool ChooseMenuByKeys(const std::string& window, const std::string& open, const std::string& entry,
                           const std::string& program) const;
-    // Keys pressed in the window (xdotool key names, "ctrl+s", "Return").
+    // Keys pressed in the window (xdotool key names, "ctrl+s", "Return"); none when it could not be
+    // brought forward.
     void Keys(const std::string& window, const std::string& keys) const;
+    // Presses the keys in the window until no window is titled `title`, as a person presses Return
+    // again in a dialog that stayed open (a name box's completion list may take the first press).
+    // True once it is gone within the bound.
+    bool PressUntilClosed(const std::string& window, const std::string& title, const std::string& keys) const;
     // A click with another button (3 is the right one) at a point of the window's client area.
     void ClickWith(const std::string& window, int button, int x, int y) const;
     void Type(const std::string& window, const std::string& text) const;
@@ -115,6 +121,8 @@ public:
     bool EnterHere(const std::string& text) const;
     // The clipboard's text, as its owner gives it within the bound; empty when there is none.
     std::string Clipboard(int boundMs = kBoundMs) const;
+    // Takes the clipboard from whoever holds it, leaving it empty.
+    void ClearClipboard() const;
 
     // True once the window shows more than one colour: a window the program has not painted yet
     // is one black (or blank) rectangle on the virtual server.

@@ -224,14 +224,8 @@ protected:
         Picture(dialog, picture);
         m_desktop->Activate(dialog);
         EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
-        // The name box's completion list may be open and take the first Return for itself: a
-        // dialog still open a while later gets Return again, as a person would press it again.
-        EXPECT_TRUE(CDesktop::WaitUntil(
-            [&] {
-                m_desktop->Keys(dialog, "Return");
-                return m_desktop->WaitForNoWindow(title, Bound() / 3);
-            },
-            Bound()));
+        // The name box's completion list may be open and take the first Return for itself.
+        EXPECT_TRUE(m_desktop->PressUntilClosed(dialog, title, "Return")) << title << " stayed open";
     }
 
     std::string PicturePath(const std::string& name) const

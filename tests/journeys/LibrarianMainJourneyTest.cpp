@@ -5,10 +5,12 @@
 #include "tests/support/BuildTree.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include <unistd.h>
 
@@ -221,26 +223,35 @@ protected:
 
     // True once the read has ended. A read of every patch takes minutes on a loaded machine, where
     // now and then a lost answer costs the program its time-out: it is waited for as long as its
-    // progress window moves on, and given up when the window shows the same for the bound.
+    // progress window moves on, and given up when the window shows the same for the bound, or
+    // after many bounds in all. The window is looked at a few times a second: each look is a
+    // picture, work the machine's other tests share.
     bool WaitForTheReadToEnd(const std::string& progress)
     {
+        constexpr int kLookIntervalMs = 250;
+        constexpr int kMostBounds = 30;
         std::vector<unsigned char> shown;
-        for (;;)
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kMostBounds * Bound());
+        while (std::chrono::steady_clock::now() < giveUp)
         {
             bool ended = false;
             const bool moved = m_desktop->WaitUntil(
                 [&] {
                     ended = m_desktop->FindWindows("^Talvarix Librarian$").empty();
                     const CPicture now = ended ? CPicture() : m_desktop->Capture(progress);
-                    if (ended || now.Empty() || now.rgb == shown)
-                        return ended;
-                    shown = now.rgb;
-                    return true;
+                    if (ended || (!now.Empty() && now.rgb != shown))
+                    {
+                        shown = now.rgb;
+                        return true;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(kLookIntervalMs));
+                    return false;
                 },
                 Bound());
             if (ended || !moved)
                 return ended;
         }
+        return false;
     }
 
     // The instrument, the program with its ports set, and Read All under way in its progress window.
@@ -288,14 +299,8 @@ protected:
         const std::string said = m_desktop->Title(dialog);
         m_desktop->Activate(dialog);
         EXPECT_TRUE(m_desktop->EnterHere(path)) << "the name box did not take " << path;
-        // The name box's completion list may be open and take the first Return for itself: a
-        // dialog still open a while later gets Return again, as a person would press it again.
-        CDesktop::WaitUntil(
-            [&] {
-                m_desktop->Keys(dialog, "Return");
-                return m_desktop->WaitForNoWindow(title, Bound() / 3);
-            },
-            Bound());
+        // The name box's completion list may be open and take the first Return for itself.
+        EXPECT_TRUE(m_desktop->PressUntilClosed(dialog, title, "Return")) << title << " stayed open";
         return said;
     }
 };

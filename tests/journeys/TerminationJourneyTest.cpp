@@ -5,23 +5,30 @@
 #include "tests/journeys/JourneyFixture.h"
 #include "tests/support/BuildTree.h"
 
+#include <map>
 #include <string>
 
 class TerminationJourney : public CJourney
 {
 protected:
-    // Sends SIGTERM and expects the program to end with status 0, with no box asked for and no
-    // file of the settings or the user's data added, changed or left half written.
-    void ExpectTheSignalEndsItWritingNothing(CChildProcess& program)
+    // The files of the program's settings and of the user's data.
+    struct CFiles
     {
-        const std::string settings = Home("config");
-        const std::string userData = Home("data") + "/Vantor";
-        const auto settingsBefore = FilesUnder(settings);
-        const auto userDataBefore = FilesUnder(userData);
+        std::map<std::string, std::string> settings;
+        std::map<std::string, std::string> userData;
+    };
+    CFiles FilesNow() { return {FilesUnder(Home("config")), FilesUnder(Home("data") + "/Vantor")}; }
+
+    // Sends SIGTERM and expects the program to end with status 0, with no box asked for and no
+    // file of the settings or the user's data added, changed or left half written since `before`
+    // (taken before the state was reached, so that the signal follows at once).
+    void ExpectTheSignalEndsItWritingNothing(CChildProcess& program, const CFiles& before)
+    {
         ASSERT_TRUE(program.Terminate());
         EXPECT_EQ(program.Wait(Bound()), 0);
-        EXPECT_EQ(FilesUnder(settings), settingsBefore) << "nothing written to the settings";
-        EXPECT_EQ(FilesUnder(userData), userDataBefore) << "nothing written to the user's data";
+        const CFiles after = FilesNow();
+        EXPECT_EQ(after.settings, before.settings) << "nothing written to the settings";
+        EXPECT_EQ(after.userData, before.userData) << "nothing written to the user's data";
         EXPECT_EQ(Milestone(program, "message", 1000), "<none>") << "nothing asked";
     }
 
@@ -79,7 +86,7 @@ TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingWithADia
         const std::string dialog = m_desktop->WaitForNewWindow(processName, before, Bound());
         ASSERT_FALSE(dialog.empty()) << "the dialog opens";
         EXPECT_TRUE(m_desktop->WaitUntilDrawn(dialog));
-        ExpectTheSignalEndsItWritingNothing(*program);
+        ExpectTheSignalEndsItWritingNothing(*program, FilesNow());
     }
 }
 
@@ -120,12 +127,16 @@ TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingDuringAT
             ASSERT_TRUE(TellInstrument(c.instrument));
         }
         std::unique_ptr<CChildProcess> program = Start(c.librarian ? BuildTree::LibrarianProgram() : BuildTree::EditorProgram());
+        // With the instrument switched off, the program asks once its attempts have timed out: the
+        // files are listed before the request, so that the signal follows it at once.
+        CFiles before = FilesNow();
         if (!c.atTheStart)
         {
             EXPECT_EQ(Milestone(*program, "started"), "");
             const std::string main = m_desktop->WaitForWindow("^" + application + " - ", Bound());
             ASSERT_FALSE(main.empty());
             EXPECT_TRUE(m_desktop->WaitUntilDrawn(main));
+            before = FilesNow();
             ASSERT_TRUE(TellInstrument(c.instrument));
             const long heard = Heard();
             if (c.librarian)
@@ -140,7 +151,9 @@ TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingDuringAT
         if (std::string(c.instrument) != "power off")
         {
             ASSERT_EQ(Milestone(*program, "progress shown", Bound()), "") << "the progress window shows";
+            // The progress window stays up as long as the instrument answers late.
+            before = FilesNow();
         }
-        ExpectTheSignalEndsItWritingNothing(*program);
+        ExpectTheSignalEndsItWritingNothing(*program, before);
     }
 }

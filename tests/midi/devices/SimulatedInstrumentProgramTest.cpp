@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,8 +131,7 @@ TEST(SimulatedInstrumentProgram, DumpShowsWhatWasWrittenOverJack)
     ASSERT_TRUE(output->SendLong(later.data(), later.size(), nullptr));
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (heard() == before && std::chrono::steady_clock::now() < bound)
-    {
-    }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(heard(), before);
     ASSERT_TRUE(instrument.WriteLine("dump 30 01 00 10 3"));
     EXPECT_EQ("30 01 00 10: 41 42 43", instrument.ReadLine());
