@@ -579,6 +579,19 @@ unsigned CPicture::Colour(int x, int y) const
     return (unsigned(rgb[at]) << 16) | (unsigned(rgb[at + 1]) << 8) | unsigned(rgb[at + 2]);
 }
 
+CPicture CDesktop::WaitForPicture(const std::string& window, const std::function<bool(const CPicture&)>& shown,
+                                  int boundMs) const
+{
+    CPicture picture;
+    WaitUntil(
+        [&] {
+            picture = Capture(window);
+            return !picture.Empty() && shown(picture);
+        },
+        boundMs);
+    return picture;
+}
+
 CPicture CDesktop::Capture(const std::string& window) const
 {
     // The X dump as a binary portable pixmap: "P6 width height maxval" and the pixels.

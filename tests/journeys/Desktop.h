@@ -133,6 +133,11 @@ public:
     // Pictures are taken of the window itself: on the virtual server a picture of the root window
     // shows a window that lies over another window black, although the screen shows it painted.
     CPicture Capture(const std::string& window) const;
+    // The window's picture once it shows what `shown` looks for, taken again until it does (a
+    // window maps before it is painted, and may be painted again as it settles); the last one
+    // taken when the bound passed.
+    CPicture WaitForPicture(const std::string& window, const std::function<bool(const CPicture&)>& shown,
+                            int boundMs = kBoundMs) const;
 
     // Turns the mouse wheel at a point of the window's client area: notches away from the user
     // when positive, toward when negative.

@@ -196,8 +196,10 @@ TEST_F(EditorJourney, StartsMaximisedWithoutATitleBarAndADoubleClickBringsTheWho
     EXPECT_EQ(maximised.width, 1280);
     EXPECT_EQ(maximised.height, 1024);
     ASSERT_TRUE(m_desktop->WaitUntilDrawn(main, Bound()));
+    // Once the panel is painted in the middle.
+    const CPicture shown = m_desktop->WaitForPicture(
+        main, [](const CPicture& p) { return p.Colour(p.width / 2, p.height / 2) != 0u; }, Bound());
     m_desktop->Picture(main, "1-maximised");
-    const CPicture shown = m_desktop->Capture(main);
     ASSERT_FALSE(shown.Empty());
     // No menu bar above the panel: black from the top edge to the panel.
     EXPECT_EQ(shown.Colour(shown.width / 2, 2), 0u);

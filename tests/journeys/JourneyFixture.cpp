@@ -1,8 +1,8 @@
 #include "tests/journeys/JourneyFixture.h"
-
 #include "tests/support/BuildTree.h"
 #include "tests/support/PrivateSharedMemory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -118,7 +118,12 @@ std::string CJourney::Milestone(CChildProcess& program, const std::string& prefi
     {
         const std::string line = program.ReadLine(boundMs);
         if (line == "<none>")
+        {
+            // A program that ended is named with how it ended, for whoever reads the failure.
+            if (program.OutputEnded())
+                std::printf("the program's output ended before \"%s\" (status %d)\n", prefix.c_str(), program.Wait(1000));
             return line;
+        }
         const std::string text = line.rfind("milestone ", 0) == 0 ? line.substr(10) : line;
         if (text.rfind(prefix, 0) == 0)
             return text.size() > prefix.size() ? text.substr(prefix.size() + 1) : std::string();

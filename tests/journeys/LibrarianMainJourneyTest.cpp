@@ -189,14 +189,7 @@ protected:
     // paints a while after the input that asked for it, much later under valgrind.
     CPicture Showing(const std::string& window, const std::function<bool(const CPicture&)>& shown)
     {
-        CPicture picture;
-        m_desktop->WaitUntil(
-            [&] {
-                picture = m_desktop->Capture(window);
-                return !picture.Empty() && shown(picture);
-            },
-            Bound());
-        return picture;
+        return m_desktop->WaitForPicture(window, shown, Bound());
     }
 
     bool WaitForTitle(const std::string& main, const std::string& title)

@@ -1,10 +1,34 @@
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace
+{
+// Whether `fd` has something to read (or has ended) within the bound; a signal that interrupts
+// the wait does not end it.
+bool WaitReadable(int fd, int boundMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd watch{fd, POLLIN, 0};
+        const int ready = poll(&watch, 1, static_cast<int>(std::max<long long>(left, 0)));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+}
 
 CChildProcess::CChildProcess(const std::string& program, const std::vector<std::string>& arguments)
 {
@@ -61,13 +85,17 @@ std::string CChildProcess::ReadLine(int boundMs)
             m_pending.erase(0, end + 1);
             return line;
         }
-        pollfd watch{m_out, POLLIN, 0};
-        if (m_out < 0 || poll(&watch, 1, boundMs) <= 0)
+        if (m_out < 0 || !WaitReadable(m_out, boundMs))
             return "<none>";
         char buffer[256];
         const ssize_t got = read(m_out, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
+        {
+            m_outputEnded = true;
             return "<none>";
+        }
         m_pending.append(buffer, static_cast<size_t>(got));
     }
 }
@@ -82,23 +110,32 @@ int CChildProcess::Wait(int boundMs)
 {
     if (m_pid <= 0)
         return -1;
+    if (m_exited)
+        return m_status;
     // The program's output closes when it ends; read what it still printed until then.
-    pollfd watch{m_out, POLLIN, 0};
     for (;;)
     {
-        if (poll(&watch, 1, boundMs) <= 0)
+        if (!WaitReadable(m_out, boundMs))
             return -1;
         char buffer[256];
         const ssize_t got = read(m_out, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got <= 0)
             break;
         m_pending.append(buffer, static_cast<size_t>(got));
     }
+    m_outputEnded = true;
     int status = 0;
-    if (waitpid(m_pid, &status, 0) != m_pid)
+    pid_t ended = -1;
+    do
+        ended = waitpid(m_pid, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    if (ended != m_pid)
         return -1;
     m_exited = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return m_status;
 }
 
 void CChildProcess::Kill()

@@ -17,10 +17,14 @@ public:
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
 
-    // The next line the program prints, or "<none>" when none came within the bound.
+    // The next line the program prints, or "<none>" when none came within the bound or its
+    // output ended.
     std::string ReadLine(int boundMs = kBoundMs);
+    // Whether the program's output has ended (it closed it, or ended).
+    bool OutputEnded() const { return m_outputEnded; }
     bool WriteLine(const std::string& line);
-    // The exit code (128 + signal when killed), or -1 when it did not end within the bound.
+    // The exit code (128 + signal when killed), or -1 when it did not end within the bound; the
+    // same code again once it has ended.
     int Wait(int boundMs = kBoundMs);
     // Ends the program at once, as a crash would.
     void Kill();
@@ -32,5 +36,7 @@ private:
     int m_in = -1;
     int m_out = -1;
     bool m_exited = false;
+    int m_status = -1;
+    bool m_outputEnded = false;
     std::string m_pending;
 };
