@@ -37,8 +37,10 @@ void CJourney::SetUp()
 
 void CJourney::TearDown()
 {
-    StopInstrument();
+    // The server first: it waits for each client in every cycle, and a client gone without
+    // closing, as the instrument leaves, would hold it for its time-out.
     m_server.reset();
+    StopInstrument();
     m_desktop.reset();
 }
 

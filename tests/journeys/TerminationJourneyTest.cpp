@@ -112,8 +112,8 @@ TEST_F(TerminationJourney, EachProgramEndsWithStatusZeroAndWritesNothingDuringAT
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.state);
-        StopInstrument();
         m_server.reset();
+        StopInstrument();
         StartInstrument(c.librarian ? "librarian" : "editor");
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -116,10 +116,14 @@ std::string CJackDummyServer::Start()
     setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
-    // Real-time scheduling where the machine grants it (JACK falls back to normal threads where
-    // it does not): without it, a client left waiting behind a busy machine's other work misses
-    // its cycle, and the MIDI events of that cycle are lost, a request or its answer among them.
-    std::vector<std::string> arguments = {m_jackd, "-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"};
+    // Synchronous: each cycle waits for every client (up to ten client time-outs) before the next
+    // begins. A server that does not wait lets a client that missed its cycle (behind a busy
+    // machine's other work, or slowed down many times over by memcheck) lose that cycle's MIDI
+    // events, a request or its answer among them, and read a peer's buffer while the peer already
+    // writes the next cycle's into it. Real-time scheduling where the machine grants it (JACK falls
+    // back to normal threads where it does not) keeps the cycles on time besides.
+    std::vector<std::string> arguments = {m_jackd, "--sync", "--timeout", "300", "-n", m_name,
+                                          "-d", "dummy", "-r", "48000", "-p", "256"};
     if (!m_realTime)
         arguments.insert(arguments.begin() + 1, "--no-realtime");
     std::vector<char*> argv;

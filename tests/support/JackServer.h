@@ -13,7 +13,8 @@ class CJackDummyServer
 public:
     static constexpr int kBoundMs = 30000;
 
-    // `jackd` is the server program. A real-time server (where the machine grants it) keeps its
+    // `jackd` is the server program. The server waits for every client in each cycle, so no MIDI
+    // event is lost to a slow one. A real-time server (where the machine grants it) keeps its
     // clients' cycles on a busy machine; a client slowed down many times over, as under memcheck,
     // cannot keep a real-time server's pace and is better served by a server without it.
     explicit CJackDummyServer(std::string jackd, bool realTime = true);
