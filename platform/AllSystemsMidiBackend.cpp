@@ -72,6 +72,12 @@ std::string CAllSystemsMidiBackend::GetProblem()
     return problems;
 }
 
+void CAllSystemsMidiBackend::CloseIdleClients()
+{
+    for (CSystem& system : m_systems)
+        system.backend->CloseIdleClients();
+}
+
 std::vector<std::string> CAllSystemsMidiBackend::TakeSystemsNotAnswering()
 {
     std::vector<std::string> names;

@@ -34,6 +34,7 @@ public:
     // Empty while any system can be reached; otherwise every system's reason.
     std::string GetProblem() override;
     std::vector<std::string> TakeSystemsNotAnswering() override;
+    void CloseIdleClients() override;
 
 private:
     std::vector<CMidiPortEntry> List(bool isOutput);

@@ -423,6 +423,14 @@ std::string CBoundedMidiBackend::GetProblem()
     return "The MIDI system " + m_state->name + " does not answer, so its MIDI devices are not listed.";
 }
 
+void CBoundedMidiBackend::CloseIdleClients()
+{
+    m_state->Call<bool>([](IMidiBackend& backend) {
+        backend.CloseIdleClients();
+        return true;
+    });
+}
+
 std::vector<std::string> CBoundedMidiBackend::TakeSystemsNotAnswering()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);

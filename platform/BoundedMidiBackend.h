@@ -39,6 +39,8 @@ public:
     MMRESULT OpenOutput(UINT deviceId, std::unique_ptr<IMidiOutputConnection>& connection) override;
     std::string GetProblem() override;
     std::vector<std::string> TakeSystemsNotAnswering() override;
+    // Within the bound, as every call; not at all while the system is not answering.
+    void CloseIdleClients() override;
 
     // Whether a call is past its bound and has not returned yet.
     bool IsNotAnswering() const;

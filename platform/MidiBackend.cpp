@@ -169,6 +169,18 @@ IMidiBackend* SetMidiBackend(IMidiBackend* backend)
     return InstalledBackend().exchange(backend);
 }
 
+void CloseIdleMidiClients()
+{
+    if (IMidiBackend* installed = InstalledBackend().load())
+    {
+        installed->CloseIdleClients();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(BackendMutex());
+    if (std::unique_ptr<IMidiBackend>& backend = DefaultBackend())
+        backend->CloseIdleClients();
+}
+
 IMidiBackend& GetMidiBackend()
 {
     if (IMidiBackend* installed = InstalledBackend().load())

@@ -65,6 +65,11 @@ public:
     // The MIDI systems ("JACK") that have stopped answering since the last call, each named once
     // each time it stops, so that the user is told once.
     virtual std::vector<std::string> TakeSystemsNotAnswering() { return {}; }
+    // Closes what the system keeps open while no connection needs it (what lists the ports,
+    // connections closed a moment ago), as a program does on its way out: a JACK server that waits
+    // for every client in each cycle would otherwise wait for those of a program that has ended.
+    // A later listing opens what it needs again.
+    virtual void CloseIdleClients() {}
 };
 
 // Installs a backend for the whole process and returns the one it replaces (null for the
@@ -74,6 +79,9 @@ public:
 // open, before destroying its own.
 IMidiBackend* SetMidiBackend(IMidiBackend* backend);
 IMidiBackend& GetMidiBackend();
+// CloseIdleClients on the backend in use, at a program's end once its devices are closed; a
+// default backend that was never made is not made for it.
+void CloseIdleMidiClients();
 
 enum class EMidiApi
 {

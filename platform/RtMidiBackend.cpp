@@ -212,25 +212,51 @@ std::chrono::milliseconds CoarseNow()
 // RtMidi's JACK output, when deleted, frees the ring buffer its messages wait in before it stops
 // its JACK client, so a process cycle that began before the port closed can still be reading the
 // freed buffer: now and then a crash when a program closes its output or ends on a loaded machine.
-// A closed output is therefore deleted only once it has been closed for a while, when the next one
-// closes; those still waiting when the program ends are left to the end of the process.
+// A closed output is therefore deleted only once it has been closed for a while: when the next one
+// closes, or when the program closes what it no longer needs on its way out (ReleaseAll).
 class CClosedJackOutputs
 {
 public:
     static void Keep(std::unique_ptr<RtMidiOut> output)
     {
-        // Never destroyed: the outputs it holds at exit must not be deleted then either.
-        static CClosedJackOutputs* const closed = new CClosedJackOutputs;
+        CClosedJackOutputs& closed = Get();
         output->closePort();
         output->setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
-        std::lock_guard<std::mutex> lock(closed->m_mutex);
+        std::lock_guard<std::mutex> lock(closed.m_mutex);
         const std::chrono::milliseconds now = CoarseNow();
-        while (!closed->m_outputs.empty() && now - closed->m_outputs.front().first > std::chrono::seconds(2))
-            closed->m_outputs.erase(closed->m_outputs.begin());
-        closed->m_outputs.emplace_back(now, std::move(output));
+        while (!closed.m_outputs.empty() && now - closed.m_outputs.front().first > std::chrono::seconds(2))
+            closed.m_outputs.erase(closed.m_outputs.begin());
+        closed.m_outputs.emplace_back(now, std::move(output));
+    }
+
+    // Deletes them all, once the last closed has been closed for long enough that no process cycle
+    // that began before can still be running: its port is gone, so later cycles leave the buffer
+    // alone, and its JACK client closes.
+    static void ReleaseAll()
+    {
+        CClosedJackOutputs& closed = Get();
+        std::vector<std::pair<std::chrono::milliseconds, std::unique_ptr<RtMidiOut>>> outputs;
+        {
+            std::lock_guard<std::mutex> lock(closed.m_mutex);
+            outputs.swap(closed.m_outputs);
+        }
+        if (outputs.empty())
+            return;
+        constexpr std::chrono::milliseconds kCyclesOver{200};
+        const std::chrono::milliseconds age = CoarseNow() - outputs.back().first;
+        if (age < kCyclesOver)
+            std::this_thread::sleep_for(kCyclesOver - age);
+        outputs.clear();
     }
 
 private:
+    static CClosedJackOutputs& Get()
+    {
+        // Never destroyed: outputs still held when static objects go must not be deleted then.
+        static CClosedJackOutputs* const closed = new CClosedJackOutputs;
+        return *closed;
+    }
+
     std::mutex m_mutex;
     std::vector<std::pair<std::chrono::milliseconds, std::unique_ptr<RtMidiOut>>> m_outputs;
 };
@@ -379,6 +405,19 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_problem;
+    }
+
+    void CloseIdleClients() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_inputLister.reset();
+            m_outputLister.reset();
+            m_inputCache = CCache();
+            m_outputCache = CCache();
+        }
+        if (!m_isAlsa)
+            CClosedJackOutputs::ReleaseAll();
     }
 
     // Whether a port of that raw name is still there. Every send asks, so the answer is cached

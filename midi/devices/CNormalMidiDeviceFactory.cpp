@@ -56,6 +56,12 @@ void CNormalMidiDeviceFactory::TellSystemsNotAnswering()
     }
 }
 
+bool CNormalMidiDeviceFactory::Close()
+{
+    CloseIdleMidiClients();
+    return true;
+}
+
 std::vector<std::string> CNormalMidiDeviceFactory::GetInputNames()
 {
     std::vector<std::string> names = ML::CMMIn::GetInputNames();

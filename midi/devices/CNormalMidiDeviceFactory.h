@@ -25,7 +25,9 @@ public:
     static void SetNoticeOut(GT::ITextOut* out);
     // The notice for that system in the message table's language.
     static std::string DescribeSystemNotAnswering(const std::string& system);
-    bool Close() override { return true; }
+    // At the program's end, once every device is closed: the MIDI systems' idle clients close
+    // too, so a JACK server is not left waiting for them.
+    bool Close() override;
     std::vector<std::string> GetInputNames() override;
     std::vector<std::string> GetOutputNames() override;
     CVeyMidiInDevice* CreateInputDevice(const std::string& name) override;

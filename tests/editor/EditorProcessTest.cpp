@@ -133,6 +133,9 @@ TEST(EditorProgram, StartsAgainstTheSimulatedInstrumentOverJackAndEndsInOrderOnA
 
     ASSERT_TRUE(editor.Terminate());
     EXPECT_EQ(editor.Wait(), 0) << "the signal closes the main window and the program ends in order";
+    // Its JACK clients closed on the way out: a server that waits for every client in each cycle
+    // had none of the program's to wait for once it was gone.
+    EXPECT_EQ(server.ClientsWaitedFor(), "");
     const std::string userData = data + "/Vantor/Talvarix Editor/";
     EXPECT_NE(ReadFileBytes(userData + "WindowPosition.txt").find("main"), std::string::npos)
         << "the window positions are saved at exit";

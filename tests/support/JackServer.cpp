@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <spawn.h>
@@ -81,6 +82,8 @@ CJackDummyServer::~CJackDummyServer()
         setenv("JACK_DEFAULT_SERVER", m_savedDefault.c_str(), 1);
     else
         unsetenv("JACK_DEFAULT_SERVER");
+    if (!m_logPath.empty())
+        unlink(m_logPath.c_str());
     if (m_lock >= 0)
         close(m_lock);   // lets the next test's server start
 }
@@ -132,6 +135,12 @@ std::string CJackDummyServer::Start()
     argv.push_back(nullptr);
     // The server ends with the test program even when the program is killed or crashes, so no
     // server outlives a test that could not stop it.
+    std::string logTemplate = LockPath() + "-log-XXXXXX";
+    if (const int log = mkstemp(logTemplate.data()); log >= 0)
+    {
+        close(log);
+        m_logPath = logTemplate;
+    }
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0)
@@ -139,11 +148,11 @@ std::string CJackDummyServer::Start()
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0)
+        const int log = open(m_logPath.empty() ? "/dev/null" : m_logPath.c_str(), O_WRONLY | O_APPEND);
+        if (log >= 0)
         {
-            dup2(quiet, 1);
-            dup2(quiet, 2);
+            dup2(log, 1);
+            dup2(log, 2);
         }
         execve(argv[0], argv.data(), environ);
         _exit(127);
@@ -185,4 +194,19 @@ bool CJackDummyServer::WaitForPorts(const std::vector<std::string>& outputs, con
             return false;
         usleep(50000);
     }
+}
+
+std::string CJackDummyServer::ClientsWaitedFor() const
+{
+    // The server takes its clients' requests one after another: a new client is let in only once
+    // the server has dealt with those that left before it, waits for gone ones included.
+    std::unique_ptr<IMidiBackend> probe = CreateRtMidiBackend(EMidiApi::Jack, "Q9 Test Probe");
+    probe->GetOutputPorts();
+    std::ifstream log(m_logPath);
+    std::string line;
+    std::string complaints;
+    while (std::getline(log, line))
+        if (line.find("ClientCloseAux wait error") != std::string::npos)
+            complaints += line + "\n";
+    return complaints;
 }

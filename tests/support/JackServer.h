@@ -37,6 +37,10 @@ public:
     // input ports (which it can receive from); false when they did not all appear in time.
     bool WaitForPorts(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
                       int boundMs = kBoundMs) const;
+    // What the server said about clients that went without closing, which it waited for through
+    // a cycle's time-out; empty when it waited for none. Asked once the server has dealt with
+    // every client that left before the call.
+    std::string ClientsWaitedFor() const;
 
 private:
     bool IsRunning();
@@ -45,6 +49,7 @@ private:
     std::string m_jackd;
     bool m_realTime;
     std::string m_name;
+    std::string m_logPath;   // the server's output
     pid_t m_pid = -1;
     int m_lock = -1;   // held while this server runs
     bool m_stuck = false;
