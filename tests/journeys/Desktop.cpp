@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,9 +32,15 @@ pid_t Spawn(const std::vector<std::string>& command, int out, int keepOpen = -1)
     for (std::string& part : copies)
         argv.push_back(part.data());
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
     {
+        // The display and its window manager end with the test program even when it is killed
+        // (a time-out, a tester's signal): terminated, so the server removes its lock file.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(out >= 0 ? out : null, 1);
