@@ -82,8 +82,8 @@ CJackDummyServer::~CJackDummyServer()
         setenv("JACK_DEFAULT_SERVER", m_savedDefault.c_str(), 1);
     else
         unsetenv("JACK_DEFAULT_SERVER");
-    if (!m_logPath.empty())
-        unlink(m_logPath.c_str());
+    if (m_log >= 0)
+        close(m_log);
     if (m_lock >= 0)
         close(m_lock);   // lets the next test's server start
 }
@@ -133,14 +133,14 @@ std::string CJackDummyServer::Start()
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The server's output goes to a file without a name, read through this process's descriptor:
+    // nothing is left behind however the test ends.
+    std::string logTemplate = LockPath() + "-log-XXXXXX";
+    m_log = mkostemp(logTemplate.data(), O_CLOEXEC | O_APPEND);
+    if (m_log >= 0)
+        unlink(logTemplate.c_str());
     // The server ends with the test program even when the program is killed or crashes, so no
     // server outlives a test that could not stop it.
-    std::string logTemplate = LockPath() + "-log-XXXXXX";
-    if (const int log = mkstemp(logTemplate.data()); log >= 0)
-    {
-        close(log);
-        m_logPath = logTemplate;
-    }
     const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0)
@@ -148,7 +148,7 @@ std::string CJackDummyServer::Start()
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
-        const int log = open(m_logPath.empty() ? "/dev/null" : m_logPath.c_str(), O_WRONLY | O_APPEND);
+        const int log = m_log >= 0 ? m_log : open("/dev/null", O_WRONLY);
         if (log >= 0)
         {
             dup2(log, 1);
@@ -202,7 +202,7 @@ std::string CJackDummyServer::ClientsWaitedFor() const
     // the server has dealt with those that left before it, waits for gone ones included.
     std::unique_ptr<IMidiBackend> probe = CreateRtMidiBackend(EMidiApi::Jack, "Q9 Test Probe");
     probe->GetOutputPorts();
-    std::ifstream log(m_logPath);
+    std::ifstream log("/proc/self/fd/" + std::to_string(m_log));
     std::string line;
     std::string complaints;
     while (std::getline(log, line))

@@ -49,7 +49,7 @@ private:
     std::string m_jackd;
     bool m_realTime;
     std::string m_name;
-    std::string m_logPath;   // the server's output
+    int m_log = -1;   // the server's output, an unnamed file
     pid_t m_pid = -1;
     int m_lock = -1;   // held while this server runs
     bool m_stuck = false;
