@@ -82,6 +82,35 @@ bool Viewable(const std::string& window)
 
 // The size a person cannot change: the client area's, as the window manager frames it.
 bool SameSize(const CWindowFrame& a, const CWindowFrame& b) { return a.width == b.width && a.height == b.height; }
+
+// The windows from the bottom of the stack to the top, each with its title and state, and the
+// active one: what a failure that depends on where a click landed needs to say.
+std::string Stacking()
+{
+    const std::string list = CDesktop::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    std::string text;
+    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+    {
+        const std::string id = std::to_string(WindowId(list.substr(at, list.find_first_of(",\n", at) - at)));
+        std::string name = CDesktop::Run({"xdotool", "getwindowname", id});
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        text += id + " \"" + name + "\"" + (HasState(id, "HIDDEN") ? " hidden" : "") + "; ";
+    }
+    std::string active = CDesktop::Run({"xdotool", "getactivewindow"});
+    if (!active.empty() && active.back() == '\n')
+        active.pop_back();
+    return text + "active " + active;
+}
+
+// What the program has said since it was last read, waiting briefly for more.
+std::string Said(CChildProcess& program)
+{
+    std::string text;
+    for (std::string line; (line = program.ReadLine(1000)) != "<none>";)
+        text += line + "; ";
+    return text;
+}
 }
 
 class EditorJourney : public CJourney
@@ -325,7 +354,13 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinim
             return !ask.empty();
         },
         Bound());
-    ASSERT_FALSE(ask.empty());
+    if (ask.empty())
+    {
+        m_desktop->Picture(system, "4-system-write-unanswered");
+        m_desktop->Picture(main, "4-main-while-system-write-unanswered");
+    }
+    ASSERT_FALSE(ask.empty()) << "SYSTEM " << system << ", main " << main << ", stacking " << Stacking()
+                              << "; the program said " << Said(*program);
     EXPECT_NE(Milestone(*program, "message"), "<none>");
     EXPECT_EQ(TransientFor(ask), WindowId(system));
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";
