@@ -120,7 +120,10 @@ protected:
     int ExitFromTheMenu(const std::string& main, CChildProcess& program)
     {
         EXPECT_TRUE(m_desktop->ChooseMenu(main, kFileMenuX, kFileExit, kFileExitSeparators, "q9ee"));
-        return program.Wait(Bound());
+        const int status = program.Wait(Bound());
+        if (status == -1)
+            std::printf("the program did not end after File > Exit:\n%s\n", program.Stacks().c_str());
+        return status;
     }
 
     // The box shows what the program painted: not one plain area, and not black.
@@ -360,7 +363,7 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinim
         m_desktop->Picture(main, "4-main-while-system-write-unanswered");
     }
     ASSERT_FALSE(ask.empty()) << "SYSTEM " << system << ", main " << main << ", stacking " << Stacking()
-                              << "; the program said " << Said(*program);
+                              << "; the program said " << Said(*program) << "\n" << program->Stacks();
     EXPECT_NE(Milestone(*program, "message"), "<none>");
     EXPECT_EQ(TransientFor(ask), WindowId(system));
     EXPECT_TRUE(Above(system, main)) << "the panel dropped behind the main window";

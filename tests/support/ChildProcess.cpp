@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,4 +153,29 @@ void CChildProcess::Kill()
 bool CChildProcess::Terminate()
 {
     return m_pid > 0 && !m_exited && kill(m_pid, SIGTERM) == 0;
+}
+
+std::string CChildProcess::Stacks() const
+{
+    if (m_pid <= 0 || m_exited)
+        return "the program has ended";
+    const std::string pid = std::to_string(m_pid);
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string text;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("State:", 0) == 0 || line.rfind("Threads:", 0) == 0)
+            text += line + "\n";
+    if (text.empty())
+        return "the program is gone";
+    // Bounded: a debugger that cannot attach must not hold the test past its own time-out.
+    const std::string command = "command -v gdb >/dev/null && timeout -k 5 60 gdb -batch -nx -p " + pid +
+                                " -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)'";
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    return text;
 }

@@ -30,6 +30,9 @@ public:
     void Kill();
     // Asks the program to end, as a session's end does (SIGTERM); Wait gives its exit code.
     bool Terminate();
+    // Where the program stands, for a failure that waited on it in vain: its state and, where a
+    // debugger is at hand, each thread's stack.
+    std::string Stacks() const;
 
 private:
     pid_t m_pid = -1;
