@@ -74,6 +74,18 @@ bool Above(const std::string& upper, const std::string& lower)
     return up != order.end() && low != order.end() && up > low;
 }
 
+// True when `upper` lies above `lower` and stays there for a second: the program brings its
+// other windows up behind one that comes forward, one after another, so until it has done so the
+// order can still change.
+bool StaysAbove(const std::string& upper, const std::string& lower)
+{
+    const auto since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - since < std::chrono::seconds(1))
+        if (!Above(upper, lower))
+            return false;
+    return true;
+}
+
 // The window is mapped and all its ancestors are (xwininfo's "IsViewable").
 bool Viewable(const std::string& window)
 {
@@ -347,11 +359,18 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinim
     EXPECT_TRUE(CDesktop::WaitUntil([&] { return Above(system, main); }, Bound()));
 
     // Its WRITE asks a question: the box is the panel's, and the panel stays above the main window
-    // while it is asked and after. The panel reads from the instrument as it opens, and a click
-    // meanwhile is dropped: clicked again, as a person would, until the question comes.
+    // while it is asked and after. Just after SYSTEM came back the program may still be bringing
+    // the main window up behind it, which for a moment lies above it: a click then lands on the
+    // main window, which comes forward and takes every later click. A person clicks the panel
+    // once it is in front, and brings it forward again when it is not.
     std::string ask;
     CDesktop::WaitUntil(
         [&] {
+            if (!StaysAbove(system, main))
+            {
+                CDesktop::Run({"xdotool", "windowactivate", system});
+                return false;
+            }
             m_desktop->Click(system, kSystemWriteX, kSystemButtonY);
             ask = m_desktop->WaitForBox("^Talvarix Editor$", 5000);
             return !ask.empty();
