@@ -62,13 +62,20 @@ unsigned long TransientFor(const std::string& window)
     return line.find("window id") == std::string::npos ? 0 : WindowId(line.substr(line.find("window id")));
 }
 
-// True when `upper` lies above `lower` in the window manager's stacking order.
-bool Above(const std::string& upper, const std::string& lower)
+// The window manager's stacking order of the managed windows, bottom first.
+std::vector<unsigned long> StackingOrder()
 {
     const std::string list = CDesktop::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
     std::vector<unsigned long> order;
     for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
         order.push_back(WindowId(list.substr(at, list.find_first_of(",\n", at) - at)));
+    return order;
+}
+
+// True when `upper` lies above `lower` in the window manager's stacking order.
+bool Above(const std::string& upper, const std::string& lower)
+{
+    const std::vector<unsigned long> order = StackingOrder();
     const auto up = std::find(order.begin(), order.end(), WindowId(upper));
     const auto low = std::find(order.begin(), order.end(), WindowId(lower));
     return up != order.end() && low != order.end() && up > low;
@@ -97,17 +104,13 @@ bool SameSize(const CWindowFrame& a, const CWindowFrame& b) { return a.width == 
 
 // The windows from the bottom of the stack to the top, each with its title and state, and the
 // active one: what a failure that depends on where a click landed needs to say.
-std::string Stacking()
+std::string Stacking(const CDesktop& desktop)
 {
-    const std::string list = CDesktop::Run({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
     std::string text;
-    for (size_t at = list.find("0x"); at != std::string::npos; at = list.find("0x", at + 2))
+    for (const unsigned long window : StackingOrder())
     {
-        const std::string id = std::to_string(WindowId(list.substr(at, list.find_first_of(",\n", at) - at)));
-        std::string name = CDesktop::Run({"xdotool", "getwindowname", id});
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        text += id + " \"" + name + "\"" + (HasState(id, "HIDDEN") ? " hidden" : "") + "; ";
+        const std::string id = std::to_string(window);
+        text += id + " \"" + desktop.Title(id) + "\"" + (HasState(id, "HIDDEN") ? " hidden" : "") + "; ";
     }
     std::string active = CDesktop::Run({"xdotool", "getactivewindow"});
     if (!active.empty() && active.back() == '\n')
@@ -381,7 +384,7 @@ TEST_F(EditorJourney, TheWindowManagerNeitherSizesNorMaximisesTheWindowsAndMinim
         m_desktop->Picture(system, "4-system-write-unanswered");
         m_desktop->Picture(main, "4-main-while-system-write-unanswered");
     }
-    ASSERT_FALSE(ask.empty()) << "SYSTEM " << system << ", main " << main << ", stacking " << Stacking()
+    ASSERT_FALSE(ask.empty()) << "SYSTEM " << system << ", main " << main << ", stacking " << Stacking(*m_desktop)
                               << "; the program said " << Said(*program) << "\n" << program->Stacks();
     EXPECT_NE(Milestone(*program, "message"), "<none>");
     EXPECT_EQ(TransientFor(ask), WindowId(system));

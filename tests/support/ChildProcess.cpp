@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
